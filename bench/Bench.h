@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <vector>
+
+namespace quillane::bench {
+
+// What every measurement group gets: a scratch folder, timing helpers, and the report lines
+// "name: value unit" and "goal <name>: met|not met (...)".
+class Context {
+public:
+    explicit Context(const QString& scratch) : m_scratch(scratch) {}
+    const QString& scratch() const { return m_scratch; }
+
+    // Median wall time in ms of `runs` calls of fn (after one warm-up call).
+    static double medianMs(int runs, const std::function<void()>& fn);
+    // Median time of one plain memory copy of `bytes` bytes into a buffer that already exists.
+    static double memcpyMs(qsizetype bytes);
+
+    void value(const QString& name, double value, const QString& unit);
+    // A step measured against one plain memory copy of the same picture.
+    void ratio(const QString& name, double ms, double memcpyMs);
+    void goal(const QString& name, bool met, const QString& detail);
+
+private:
+    QString m_scratch;
+};
+
+struct Group {
+    const char* name;
+    void (*run)(Context&);
+};
+std::vector<Group>& groups();
+
+struct Registrar {
+    Registrar(const char* name, void (*run)(Context&)) { groups().push_back({name, run}); }
+};
+
+// Resident memory of this process, in MB (from /proc/self/status).
+double residentMegabytes();
+
+} // namespace quillane::bench
+
+#define QUILLANE_BENCH(fn)                                                                         \
+    static void fn(quillane::bench::Context&);                                                     \
+    static quillane::bench::Registrar fn##_registrar(#fn, fn);                                     \
+    static void fn(quillane::bench::Context& ctx)
