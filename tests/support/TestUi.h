@@ -12,15 +12,15 @@ namespace quillane::test {
 // Answers the program's dialogs in tests and records what it showed.
 class TestUi : public Ui {
 public:
-    QStringList errors;                          // every message of the error display
-    QStringList questions;                       // caption + ": " + text of every question
-    QList<bool> answers;                         // next answers to questions (default: yes)
-    QStringList openAnswers;                     // next names the open dialog returns ("" = cancel)
-    QStringList saveAnswers;                     // next names the save dialog returns ("" = cancel)
-    QList<FileDialogSettings> openDialogs;       // settings seen at each open dialog
-    QList<FileDialogSettings> saveDialogs;       // settings seen at each save dialog
-    QList<QPoint> popups;                        // screen points of shown pop-up menus
-    std::function<void(QMenu*)> onPopup;         // e.g. trigger an item
+    QStringList errors;                    // every message of the error display
+    QStringList questions;                 // caption + ": " + text of every question
+    QList<bool> answers;                   // next answers to questions (default: yes)
+    QStringList openAnswers;               // next names the open dialog returns ("" = cancel)
+    QStringList saveAnswers;               // next names the save dialog returns ("" = cancel)
+    QList<FileDialogSettings> openDialogs; // settings seen at each open dialog
+    QList<FileDialogSettings> saveDialogs; // settings seen at each save dialog
+    QList<QPoint> popups;                  // screen points of shown pop-up menus
+    std::function<void(QMenu*)> onPopup;   // e.g. trigger an item
 
     void showError(QWidget*, const QString& message) override { errors << message; }
     bool askYesNo(QWidget*, const QString& caption, const QString& text) override {

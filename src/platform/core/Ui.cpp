@@ -51,6 +51,8 @@ bool QtUi::runSaveDialog(QWidget* parent, FileDialogSettings& dialog) {
     return runFileDialog(parent, dialog, QFileDialog::AcceptSave);
 }
 
-void QtUi::popupMenu(QMenu* menu, const QPoint& screenPoint) { menu->popup(screenPoint); }
+void QtUi::popupMenu(QMenu* menu, const QPoint& screenPoint) {
+    menu->popup(screenPoint);
+}
 
 } // namespace quillane

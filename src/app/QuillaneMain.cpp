@@ -1,0 +1,499 @@
+#include "app/QuillaneMain.h"
+#include "app/SplitterBar.h"
+#include "crop/CropPict.h"
+#include "editing/InStrRev.h"
+#include "help/HelpWin.h"
+#include "options/SetOptions.h"
+#include "platform/core/FacilityError.h"
+#include "platform/core/Guard.h"
+#include "platform/core/TextTrim.h"
+#include "printing/PrintPict.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStyle>
+#include <cmath>
+
+namespace quillane {
+
+namespace {
+
+const QString kOpenFilter = QStringLiteral(
+    "Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;|Tif|*.tif;|Wmp|*.wmp;"
+    "|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp");
+
+QPushButton* makeButton(const QString& name, const QString& text, QRect geometry, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setFocusPolicy(Qt::StrongFocus); // a click takes the focus, committing a slider
+    return button;
+}
+
+// Tab order is given per parent as a list sorted by the designed tab position.
+void chainTabOrder(const QList<QWidget*>& widgets) {
+    for (qsizetype i = 1; i < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
+} // namespace
+
+template <class Sender, class Signal, class Handler>
+void TMain1::on(Sender* sender, Signal signal, Handler handler) {
+    connect(sender, signal, this, guarded(m_ui, this, handler));
+}
+
+TMain1::TMain1(Ui& ui, const QStringList& arguments)
+    : m_ui(ui), m_random(QRandomGenerator::securelySeeded()) {
+    setObjectName(QStringLiteral("Main1"));
+    setWindowTitle(QStringLiteral("Quillane"));
+    createControls();
+    resize(781, 500);
+    move(0, 0);
+    FormCreate(arguments);
+    connectHandlers();
+    Main1 = this;
+}
+
+TMain1::~TMain1() {
+    if (Main1 == this)
+        Main1 = nullptr;
+}
+
+// ---- Start-up, state and close ----
+
+void TMain1::FormCreate(const QStringList& arguments) {
+    STARTUP_PICTURE.clear();
+    PRINT_FLG = CROP_FLG = FRMOPTIONS_FLG = FRMPRINT_FLG = FRMCROP_FLG = false;
+    ROOTPATH = QDir::currentPath();
+    LOCAL_USER.clear();
+    WKIMG_COUNT = 0;
+    WKIMAGE_PATH.clear();
+    FILE_DELIM = QDir::separator();
+    FILE_DELIM2 = QDir::separator();
+    STYLE_PATH = ROOTPATH + FILE_DELIM + QStringLiteral("Styles") + FILE_DELIM;
+    for (const QString& folder : {QStringLiteral("Styles"), QStringLiteral("Bmps")}) {
+        const QString path = ROOTPATH + FILE_DELIM + folder;
+        if (!QDir(path).exists() && !QDir().mkdir(path))
+            throw FacilityError(QStringLiteral("Cannot create directory %1.").arg(path));
+    }
+    PARM_FILE.clear();
+    for (const QString& argument : arguments)
+        PARM_FILE = argument;
+    WKCONNECTED = false;
+}
+
+void TMain1::FormShow() {
+    // 1. Defaults, 2. stored options, 3. the link profile's name, 4. the link, 5. style and
+    // start-up picture, 6./7. the catalogue, 8. the save dialog's folder.
+    STYLE_NAME = QStringLiteral("Air.Style");
+    WINLEFT = 50;
+    WINTOP = 50;
+    WINHEIGHT = 590;
+    WINWIDTH = 520;
+    HGRIDLINES_FLG = true;
+    VGRIDLINES_FLG = true;
+    OpenOptions();
+    TetheringAppProfile1.Text = profileText(LOCAL_USER, int(m_random.bounded(150)));
+    TethMangr1.Enabled = true;
+    TetheringAppProfile1.Enabled = true;
+    FindList();
+    SetOptions();
+    OpenFavorites();
+    OpenHistory();
+    HLDPATH2.clear();
+}
+
+void TMain1::FormClose() {
+    const QRect frame = frameGeometry();
+    WINLEFT = frame.x();
+    WINTOP = frame.y();
+    WINHEIGHT = frame.height();
+    WINWIDTH = frame.width();
+    if (QFile::exists(optionsFilePath()))
+        UpDatePositions();
+}
+
+QString TMain1::optionsFilePath() const {
+    return ROOTPATH + FILE_DELIM + QStringLiteral("Options.cds");
+}
+
+void TMain1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shown || event->spontaneous())
+        return;
+    m_shown = true;
+    runGuarded(m_ui, this, [this] { FormShow(); });
+}
+
+void TMain1::closeEvent(QCloseEvent* event) {
+    runGuarded(m_ui, this, [this] { FormClose(); });
+    event->accept();
+    emit closed();
+}
+
+// ---- Options store, catalogue and link: their subsystems fill these in ----
+
+void TMain1::OpenOptions() {}
+void TMain1::SetOptions() {
+    if (!STARTUP_PICTURE.isEmpty() && QFile::exists(STARTUP_PICTURE))
+        LoadPicture(STARTUP_PICTURE);
+}
+void TMain1::UpDateOptionsFile() {}
+void TMain1::UpDatePositions() {}
+void TMain1::FindList() {}
+void TMain1::OpenFavorites() {}
+void TMain1::OpenHistory() {}
+void TMain1::UpDateHistory() {}
+void TMain1::LocateFavorite(const QString&) {}
+void TMain1::FavoritesBtnClick() {}
+
+// ---- Layout ----
+
+void TMain1::createControls() {
+    createToolBar();
+    Splitter1 = new SplitterBar(Qt::Vertical, +1, &m_toolBarHeight, 20, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    createSidePanel();
+    Splitter2 = new SplitterBar(Qt::Horizontal, -1, &m_sidePanelWidth, 20, this);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    createTabs();
+    Splitter3 = new SplitterBar(Qt::Vertical, -1, &m_tabHeight, 20, this);
+    Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    createPictureView();
+    createPopupMenu();
+    for (SplitterBar* splitter : {Splitter1, Splitter2, Splitter3})
+        connect(splitter, &SplitterBar::moved, this, &TMain1::layoutRegions);
+}
+
+void TMain1::createToolBar() {
+    ToolBar2 = new QWidget(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    auto button = [this](const char* name, const char* text, int x, int width) {
+        return makeButton(QLatin1String(name), QLatin1String(text), QRect(x, 8, width, 22),
+                          ToolBar2);
+    };
+    OpenBtn = button("OpenBtn", "Open", 4, 65);
+    UndoBtn = button("UndoBtn", "Undo", 77, 65);
+    SaveBtn = button("SaveBtn", "Save", 140, 65);
+    FavoritesBtn = button("FavoritesBtn", "Favorites", 210, 80);
+    PrintBtn = button("PrintBtn", "Print", 296, 65);
+    MenuBtn = button("MenuBtn", "Menu", 368, 56);
+    SendPictBtn = button("SendPictBtn", "Send", 430, 45);
+    CameraBtn = button("CameraBtn", "Camera", 482, 65);
+    OptionsBtn = button("OptionsBtn", "Options", 615, 80);
+    HelpBtn = button("HelpBtn", "Help", 709, 65);
+    SendPictBtn->setEnabled(false); // until a peer is found
+    // Save overlaps Undo by two pixels; keep Save drawn on top as designed.
+    SaveBtn->raise();
+    chainTabOrder({OpenBtn, SaveBtn, HelpBtn, FavoritesBtn, OptionsBtn, SendPictBtn, CameraBtn,
+                   PrintBtn, UndoBtn, MenuBtn});
+}
+
+void TMain1::createSidePanel() {
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    auto slider = [this](const char* name, float min, float max, float value, int y) {
+        auto* s = new FloatSlider(min, max, value, ToolBar1);
+        s->setObjectName(QLatin1String(name));
+        s->setGeometry(6, y, 110, 19);
+        return s;
+    };
+    auto label = [this](const char* name, const char* text, int x, int y) {
+        auto* l = new QLabel(QLatin1String(text), ToolBar1);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(x, y, 110, 19);
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    };
+    TrackBar1 = slider("TrackBar1", 0, 2, 1, 10);
+    Label1 = label("Label1", "Contrast", 4, 26);
+    TrackBar2 = slider("TrackBar2", -1, 1, 0, 48);
+    Label2 = label("Label2", "Brightness", 8, 62);
+    HueTrackBar1 = slider("HueTrackBar1", -1, 1, 0, 88);
+    Label3 = label("Label3", "Hue", 6, 102);
+    TrackBar3 = slider("TrackBar3", 0.01f, 10, 1, 124);
+    Label4 = label("Label4", "Blur", 8, 140);
+    TrackBar4 = slider("TrackBar4", 0, 360, 1, 164);
+    Label5 = label("Label5", "Rotate", 6, 178);
+    Label1->setBuddy(TrackBar1);
+    auto button = [this](const char* name, const char* text, int y) {
+        return makeButton(QLatin1String(name), QLatin1String(text), QRect(20, y, 80, 22), ToolBar1);
+    };
+    CropBtn = button("CropBtn", "Crop", 204);
+    FlipBtn = button("FlipBtn", "Flip", 230);
+    InvertBtn = button("InvertBtn", "Invert", 256);
+    MonoBtn = button("MonoBtn", "Mono", 282);
+    chainTabOrder({TrackBar1, TrackBar2, HueTrackBar1, TrackBar3, FlipBtn, InvertBtn, CropBtn,
+                   TrackBar4, MonoBtn});
+}
+
+void TMain1::createTabs() {
+    TabControl1 = new QTabWidget(this);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setTabPosition(QTabWidget::North);
+    TabItem1 = new QWidget;
+    TabItem1->setObjectName(QStringLiteral("TabItem1"));
+    ListBox1 = new ThumbnailStrip(TabItem1);
+    auto fill = [](QWidget* tab, QWidget* content) {
+        content->setParent(tab);
+        auto* layout = new QHBoxLayout(tab);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    };
+    fill(TabItem1, ListBox1);
+    auto grid = [](const char* name) {
+        auto* view = new QTableView;
+        view->setObjectName(QLatin1String(name));
+        view->setFocusPolicy(Qt::StrongFocus);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setTabKeyNavigation(true);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->horizontalHeader()->setDefaultSectionSize(120);
+        view->horizontalHeader()->setSectionsMovable(true);
+        view->horizontalHeader()->setSectionsClickable(true);
+        view->verticalHeader()->setDefaultSectionSize(21);
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->setShowGrid(true);
+        return view;
+    };
+    TabItem2 = new QWidget;
+    TabItem2->setObjectName(QStringLiteral("TabItem2"));
+    Grid1 = grid("Grid1");
+    fill(TabItem2, Grid1);
+    TabItem3 = new QWidget;
+    TabItem3->setObjectName(QStringLiteral("TabItem3"));
+    Grid2 = grid("Grid2");
+    fill(TabItem3, Grid2);
+    TabControl1->addTab(TabItem1, QStringLiteral("Pictures"));
+    TabControl1->addTab(TabItem2, QStringLiteral("Favorites"));
+    TabControl1->addTab(TabItem3, QStringLiteral("History"));
+    TabControl1->setCurrentIndex(0);
+    TabControl1->setStyleSheet(QStringLiteral("QTabBar::tab { height: 27px; }"));
+}
+
+void TMain1::createPictureView() {
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::StyledPanel);
+    ScrollBox1->setAlignment(Qt::AlignCenter);
+    ScrollBox1->setWidgetResizable(false);
+    Image1 = new PictureControl;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setDesignSize(QSize(652, 315));
+    ScrollBox1->setWidget(Image1);
+
+    ContrastEffect1 = new ContrastEffect(Image1);
+    ContrastEffect1->setEnabled(false);
+    HueAdjustEffect1 = new HueAdjustEffect(Image1);
+    BlurEffect1 = new BlurEffect(Image1);
+    CropEffect1 = new CropEffect(Image1);
+    MonochromeEffect1 = new MonochromeEffect(Image1);
+    InvertEffect1 = new InvertEffect(Image1);
+    Image1->setEffects({ContrastEffect1, HueAdjustEffect1, BlurEffect1, CropEffect1,
+                        MonochromeEffect1, InvertEffect1});
+    Rectangle1 = new QWidget(Image1);
+    Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
+    Rectangle1->setGeometry(142, 172, 208, 73);
+    Rectangle1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Rectangle1->setStyleSheet(
+        QStringLiteral("#Rectangle1 { border: 1px solid rgba(0, 0, 0, 128); }"));
+    Rectangle1->hide();
+
+    // The hidden copies behind the view.
+    auto hidden = [this](const char* name, int x, int y) {
+        auto* copy = new PictureControl(ScrollBox1);
+        copy->setObjectName(QLatin1String(name));
+        copy->setGeometry(x, y, 35, 27);
+        copy->hide();
+        return copy;
+    };
+    Image2 = hidden("Image2", 22, 10);
+    Image3 = hidden("Image3", 24, 12);
+    Image4 = hidden("Image4", 26, 14);
+}
+
+void TMain1::createPopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char* name, const QString& text, QStyle::StandardPixmap icon) {
+        QAction* action = PopupMenu1->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        if (icon != QStyle::SP_CustomBase)
+            action->setIcon(style()->standardIcon(icon));
+        return action;
+    };
+    const auto none = QStyle::SP_CustomBase;
+    mnuEditDesc =
+        item("mnuEditDesc", QStringLiteral("Edit Description"), QStyle::SP_FileDialogDetailedView);
+    MenuItem5 = item("MenuItem5", QString(20, u'-'), none);
+    MnuDelete = item("MnuDelete", QStringLiteral("Delete"), QStyle::SP_TrashIcon);
+    mnuDelAll = item("mnuDelAll", QStringLiteral("Delete All"), QStyle::SP_DialogDiscardButton);
+    MenuItem1 = item("MenuItem1", QString(12, u'-'), none);
+    MenuItem2 = item("MenuItem2", QStringLiteral("Sort by Name"), QStyle::SP_ArrowDown);
+    MenuItem3 = item("MenuItem3", QStringLiteral("Sort by Date"), QStyle::SP_FileDialogInfoView);
+    MenuItem4 = item("MenuItem4", QString(17, u'-'), none);
+    Help = item("Help", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+}
+
+void TMain1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutRegions();
+    runGuarded(m_ui, this, [this] { FormResize(); });
+}
+
+// Docks the regions as designed: tool bar and splitter at the top, tabs and splitter at the
+// bottom, side panel and splitter on the right, the picture view in the rest.
+void TMain1::layoutRegions() {
+    const int w = width();
+    const int h = height();
+    ToolBar2->setGeometry(0, 0, w, m_toolBarHeight);
+    Splitter1->setGeometry(0, m_toolBarHeight, w, 5);
+    const int top = m_toolBarHeight + 5;
+    TabControl1->setGeometry(0, h - m_tabHeight, w, m_tabHeight);
+    Splitter3->setGeometry(0, h - m_tabHeight - 11, w, 11);
+    const int middle = std::max(0, h - m_tabHeight - 11 - top);
+    ToolBar1->setGeometry(w - m_sidePanelWidth, top, m_sidePanelWidth, middle);
+    Splitter2->setGeometry(w - m_sidePanelWidth - 5, top, 5, middle);
+    ScrollBox1->setGeometry(0, top, std::max(0, w - m_sidePanelWidth - 5), middle);
+}
+
+void TMain1::FormResize() {
+    const QSize outer = frameGeometry().size();
+    const int W = outer.width();
+    const int H = outer.height();
+    Image1->setDesignSize(QSize(W - 250, H - 250));
+    // std::nearbyint rounds halves to the even neighbour in the default rounding mode.
+    OptionsBtn->move(int(std::nearbyint(W / 1.15)) - OptionsBtn->width(), OptionsBtn->y());
+    HelpBtn->move(W - HelpBtn->width() - 25, HelpBtn->y());
+}
+
+// ---- Commands ----
+
+void TMain1::connectHandlers() {
+    on(OpenBtn, &QPushButton::clicked, [this] { OpenBtnClick(); });
+    on(MenuBtn, &QPushButton::clicked, [this] { MenuBtnClick(); });
+    on(HelpBtn, &QPushButton::clicked, [this] { HelpBtnClick(); });
+    on(Help, &QAction::triggered, [this] { HelpBtnClick(); });
+    on(OptionsBtn, &QPushButton::clicked, [this] { OptionsBtnClick(); });
+    on(PrintBtn, &QPushButton::clicked, [this] { PrintBtnClick(); });
+    on(FavoritesBtn, &QPushButton::clicked, [this] { FavoritesBtnClick(); });
+    on(Image1, &PictureControl::doubleClicked, [this] { Image1DblClick(); });
+    on(ListBox1, &ThumbnailStrip::pictureDoubleClicked, [this] { Image2DblClick(); });
+    connect(ListBox1, &ThumbnailStrip::itemClicked, this, [this](ThumbnailItem* item) {
+        runGuarded(m_ui, this, [this, item] { ListBox1ItemClick(item); });
+    });
+    for (QTableView* grid : {Grid1, Grid2}) {
+        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](QPoint point) {
+            m_ui.popupMenu(PopupMenu1, grid->viewport()->mapToGlobal(point));
+        });
+    }
+}
+
+void TMain1::MenuBtnClick() {
+    if (TabControl1->currentWidget() == TabItem1)
+        return;
+    const QRect frame = frameGeometry();
+    m_ui.popupMenu(PopupMenu1, QPoint(frame.x() + 150, frame.y() + 200));
+}
+
+void TMain1::HelpBtnClick() {
+    if (!HELPWIN_FLG)
+        HelpWin1 = new THelpWin1;
+    HelpWin1->show();
+    HelpWin1->raise();
+}
+
+void TMain1::OptionsBtnClick() {
+    FRMOPTIONS_FLG = true;
+    if (!OPTIONS_FLG)
+        SetOptn1 = new TSetOptn1;
+    SetOptn1->exec();
+}
+
+void TMain1::PrintBtnClick() {
+    FRMPRINT_FLG = true;
+    if (!PRINT_FLG)
+        Print1 = new TPrint1;
+    Print1->exec();
+}
+
+// ---- Pictures ----
+
+int TMain1::InStrRev(const QString& WrkString, QChar WrkChar) const {
+    return quillane::InStrRev(WrkString, WrkChar);
+}
+
+void TMain1::LoadPicture(const QString& path) {
+    ResetSliders();
+    const QImage picture = m_pictureFiles.read(path); // one decode serves all four copies
+    Image1->setBitmap(picture);
+    Image2->setBitmap(picture);
+    Image2->TagString = path;
+    Image3->setBitmap(picture);
+    Image4->setBitmap(picture);
+    if (path != CURRENT_PATH && IsNewThumbnail(path))
+        AddThumbnail(WKIMG_COUNT, path);
+    setWindowTitle(QStringLiteral(" Quillane - ") + path);
+    ++WKIMG_COUNT;
+    CURRENT_PATH = path;
+}
+
+bool TMain1::IsNewThumbnail(const QString& path) const {
+    return !ListBox1->findItem(path);
+}
+
+void TMain1::AddThumbnail(int position, const QString& path) {
+    // A thumbnail is a convenience: failing to build one never disturbs the shown picture.
+    try {
+        const int delimiter = InStrRev(path, FILE_DELIM2);
+        const QString caption = trimBlanksAndControls(delimiter < 0 ? path : path.mid(delimiter));
+        ListBox1->insertItem(position, new ThumbnailItem(path, Image1->Bitmap(), caption));
+    } catch (const std::exception&) {
+    }
+}
+
+void TMain1::ResetSliders() {}
+
+void TMain1::OpenBtnClick() {
+    OpenDialog1.filter = kOpenFilter;
+    OpenDialog1.filterIndex = 9;
+    if (!m_ui.runOpenDialog(this, OpenDialog1))
+        return;
+    const QString chosen = OpenDialog1.fileName;
+    LoadPicture(chosen);
+    CURRENT_PATH = chosen;
+    UpDateHistory();
+    LocateFavorite(CURRENT_PATH);
+    LoadPicture(chosen);
+}
+
+void TMain1::ListBox1ItemClick(ThumbnailItem* Item) {
+    WKIMAGE_PATH = Item->TagString;
+    LoadPicture(WKIMAGE_PATH);
+}
+
+void TMain1::Image2DblClick() {
+    if (WKIMAGE_PATH.isEmpty() || !QFile::exists(WKIMAGE_PATH))
+        return;
+    CURRENT_PATH = WKIMAGE_PATH;
+    const QImage picture = m_pictureFiles.read(WKIMAGE_PATH);
+    Image1->setBitmap(picture);
+    Image2->setBitmap(picture);
+    setWindowTitle(QStringLiteral(" Quillane - ") + WKIMAGE_PATH);
+}
+
+void TMain1::Image1DblClick() {
+    using Mode = PictureControl::WrapMode;
+    Image1->setWrapMode(Image1->wrapMode() == Mode::Stretch ? Mode::Original : Mode::Stretch);
+}
+
+} // namespace quillane

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "app/MainState.h"
+#include "devicelink/Tethering.h"
+#include "editing/DisplayEffects.h"
+#include "editing/FloatSlider.h"
+#include "editing/PictureControl.h"
+#include "editing/PictureFileCache.h"
+#include "editing/ThumbnailStrip.h"
+#include "platform/core/FileDialogSettings.h"
+#include "platform/core/Ui.h"
+#include "platform/pictureio/PictureLoader.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollArea>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTableView>
+#include <QWidget>
+
+class QLabel;
+
+namespace quillane {
+
+class SplitterBar;
+
+// The main window: owner of the shared state, the picture copies, the display effects and
+// the catalogue tables. Handlers are short; the work is done by the classes they call.
+class TMain1 : public QWidget, public MainState {
+    Q_OBJECT
+public:
+    // Runs the creation handler; `arguments` are the command-line arguments after the
+    // program's own path. Throws FacilityError when a program folder cannot be made.
+    TMain1(Ui& ui, const QStringList& arguments);
+    ~TMain1() override;
+
+    Ui& ui() const { return m_ui; }
+
+    // Shared operations used by other windows.
+    void OpenOptions();
+    void SetOptions();
+    void UpDateOptionsFile();
+    void UpDatePositions();
+    void FindList();
+    int InStrRev(const QString& WrkString, QChar WrkChar) const;
+
+    // Handlers (public so that tests and other windows can drive them as the framework does).
+    void FormCreate(const QStringList& arguments);
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void OpenBtnClick();
+    void MenuBtnClick();
+    void HelpBtnClick();
+    void OptionsBtnClick();
+    void PrintBtnClick();
+    void FavoritesBtnClick();
+    void ListBox1ItemClick(ThumbnailItem* Item);
+    void Image1DblClick();
+    void Image2DblClick();
+
+    // Picture operations.
+    void LoadPicture(const QString& path);
+    bool IsNewThumbnail(const QString& path) const;
+    void AddThumbnail(int position, const QString& path);
+    void ResetSliders();
+    void UpDateHistory();
+    void OpenFavorites();
+    void OpenHistory();
+    void LocateFavorite(const QString& path);
+
+    QString optionsFilePath() const;
+    int pictureDecodeCount() const { return m_pictureFiles.decodeCount(); }
+
+    // Controls, named as the user-facing design names them.
+    QWidget* ToolBar2;
+    SplitterBar* Splitter1;
+    SplitterBar* Splitter2;
+    QWidget* ToolBar1;
+    SplitterBar* Splitter3;
+    QTabWidget* TabControl1;
+    QScrollArea* ScrollBox1;
+
+    QPushButton* OpenBtn;
+    QPushButton* UndoBtn;
+    QPushButton* SaveBtn;
+    QPushButton* FavoritesBtn;
+    QPushButton* PrintBtn;
+    QPushButton* MenuBtn;
+    QPushButton* SendPictBtn;
+    QPushButton* CameraBtn;
+    QPushButton* OptionsBtn;
+    QPushButton* HelpBtn;
+
+    FloatSlider* TrackBar1;
+    FloatSlider* TrackBar2;
+    FloatSlider* HueTrackBar1;
+    FloatSlider* TrackBar3;
+    FloatSlider* TrackBar4;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QPushButton* CropBtn;
+    QPushButton* FlipBtn;
+    QPushButton* InvertBtn;
+    QPushButton* MonoBtn;
+
+    QWidget* TabItem1;
+    QWidget* TabItem2;
+    QWidget* TabItem3;
+    ThumbnailStrip* ListBox1;
+    QTableView* Grid1;
+    QTableView* Grid2;
+
+    PictureControl* Image1; // the working picture, shown
+    PictureControl* Image2; // mirror copy
+    PictureControl* Image3; // committed copy
+    PictureControl* Image4; // as-loaded copy
+    ContrastEffect* ContrastEffect1;
+    HueAdjustEffect* HueAdjustEffect1;
+    BlurEffect* BlurEffect1;
+    CropEffect* CropEffect1;
+    MonochromeEffect* MonochromeEffect1;
+    InvertEffect* InvertEffect1;
+    QWidget* Rectangle1; // the crop frame
+
+    QMenu* PopupMenu1;
+    QAction* mnuEditDesc;
+    QAction* MenuItem5;
+    QAction* MnuDelete;
+    QAction* mnuDelAll;
+    QAction* MenuItem1;
+    QAction* MenuItem2;
+    QAction* MenuItem3;
+    QAction* MenuItem4;
+    QAction* Help;
+
+    FileDialogSettings OpenDialog1;
+    FileDialogSettings SaveDialog1;
+    TetheringManager TethMangr1;
+    TetheringAppProfile TetheringAppProfile1;
+
+signals:
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createControls();
+    void createToolBar();
+    void createSidePanel();
+    void createTabs();
+    void createPictureView();
+    void createPopupMenu();
+    void connectHandlers();
+    void layoutRegions();
+    // Connects a signal to a handler that runs inside the error guard.
+    template <class Sender, class Signal, class Handler>
+    void on(Sender* sender, Signal signal, Handler handler);
+
+    Ui& m_ui;
+    QRandomGenerator m_random;
+    PictureLoader m_pictureLoader;
+    PictureFileCache m_pictureFiles{m_pictureLoader};
+    bool m_shown = false;
+    int m_toolBarHeight = 40;
+    int m_sidePanelWidth = 120;
+    int m_tabHeight = 125;
+};
+
+// The program-wide window references; each is replaced when its window is created.
+class TSetOptn1;
+class TCropPict1;
+class THelpWin1;
+class TPrint1;
+inline TMain1* Main1 = nullptr;
+inline TSetOptn1* SetOptn1 = nullptr;
+inline TCropPict1* CropPict1 = nullptr;
+inline THelpWin1* HelpWin1 = nullptr;
+inline TPrint1* Print1 = nullptr;
+
+} // namespace quillane

@@ -1,0 +1,119 @@
+#include "editing/PictureControl.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace quillane {
+
+PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
+    // A double-click on the view must not take the focus from a slider (it would commit it).
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PictureControl::setBitmap(const QImage& bitmap) {
+    m_bitmap = bitmap;
+    invalidateDisplay();
+    updateSize();
+}
+
+void PictureControl::setWrapMode(WrapMode mode) {
+    if (mode == m_wrapMode)
+        return;
+    m_wrapMode = mode;
+    m_scaled = QImage();
+    updateSize();
+    update();
+}
+
+void PictureControl::setDesignSize(QSize size) {
+    m_designSize = size.expandedTo(QSize(0, 0));
+    updateSize();
+}
+
+void PictureControl::updateSize() {
+    QSize size = m_designSize;
+    if (m_wrapMode == WrapMode::Original)
+        size = size.expandedTo(m_bitmap.size());
+    if (size != this->size())
+        resize(size);
+    update();
+}
+
+void PictureControl::setEffects(const QList<DisplayEffect*>& effects) {
+    m_effects = effects;
+    for (DisplayEffect* effect : effects)
+        connect(effect, &DisplayEffect::changed, this, &PictureControl::invalidateDisplay);
+    invalidateDisplay();
+}
+
+DisplayEffect* PictureControl::firstEnabledEffect() const {
+    for (DisplayEffect* effect : m_effects) {
+        if (effect->Enabled())
+            return effect;
+    }
+    return nullptr;
+}
+
+void PictureControl::invalidateDisplay() {
+    m_displayValid = false;
+    m_display = QImage();
+    m_scaled = QImage();
+    update();
+}
+
+const QImage& PictureControl::displayImage() const {
+    if (!m_displayValid) {
+        const DisplayEffect* effect = firstEnabledEffect();
+        m_display = effect ? effect->apply(m_bitmap) : m_bitmap;
+        m_displayValid = true;
+    }
+    return m_display;
+}
+
+QRect PictureControl::pictureRect() const {
+    const QSize picture = m_bitmap.size();
+    if (picture.isEmpty())
+        return {};
+    switch (m_wrapMode) {
+    case WrapMode::Stretch:
+        return rect();
+    case WrapMode::Original:
+        return QRect(QPoint(0, 0), picture);
+    case WrapMode::Fit:
+        break;
+    }
+    // Fit: scaled down (never up) to fit inside the control, proportions kept, centred.
+    QSize fitted = picture;
+    if (fitted.width() > width() || fitted.height() > height())
+        fitted.scale(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+}
+
+void PictureControl::paintEvent(QPaintEvent* event) {
+    const QRect target = pictureRect();
+    if (target.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setClipRect(event->rect());
+    if (const DisplayEffect* effect = firstEnabledEffect()) {
+        if (const auto clip = effect->clipRect())
+            painter.setClipRect(*clip, Qt::IntersectClip);
+    }
+    const QImage& shown = displayImage();
+    if (target.size() == shown.size()) {
+        painter.drawImage(target.topLeft(), shown);
+        return;
+    }
+    // Scale once per size, not on every repaint or scroll.
+    const QSize device = target.size() * devicePixelRatioF();
+    if (m_scaled.size() != device)
+        m_scaled = shown.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage(target, m_scaled);
+}
+
+void PictureControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    QWidget::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
+} // namespace quillane

@@ -1,0 +1,124 @@
+#include "editing/ThumbnailStrip.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace quillane {
+
+namespace {
+
+// Twice the shown size, for high-density screens. A quick sampling pass first keeps a
+// 24-megapixel picture from costing a full smooth scale.
+QImage smallCopy(const QImage& picture) {
+    const QSize bound(2 * ThumbnailPicture::kSize, 2 * ThumbnailPicture::kSize);
+    if (picture.isNull())
+        return {};
+    if (picture.width() <= bound.width() && picture.height() <= bound.height())
+        return picture.copy();
+    QImage step = picture;
+    if (picture.width() > 4 * bound.width() || picture.height() > 4 * bound.height())
+        step = picture.scaled(bound * 4, Qt::KeepAspectRatio, Qt::FastTransformation);
+    return step.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+ThumbnailPicture::ThumbnailPicture(const QImage& picture, QWidget* parent)
+    : QWidget(parent), m_small(smallCopy(picture)) {
+    setFixedSize(kSize, kSize);
+}
+
+void ThumbnailPicture::paintEvent(QPaintEvent*) {
+    if (m_small.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fitted = m_small.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                       fitted);
+    painter.drawImage(target, m_small);
+}
+
+void ThumbnailPicture::mousePressEvent(QMouseEvent* event) {
+    // The picture takes its clicks itself: they are not clicks on the item.
+    event->accept();
+}
+
+void ThumbnailPicture::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    emit doubleClicked();
+}
+
+ThumbnailItem::ThumbnailItem(const QString& path, const QImage& picture, const QString& caption,
+                             QWidget* parent)
+    : QWidget(parent), TagString(path) {
+    setFixedSize(kSize, kSize);
+    setFocusPolicy(Qt::TabFocus);
+    setToolTip(path);
+    m_picture = new ThumbnailPicture(picture, this);
+    m_picture->move((kSize - ThumbnailPicture::kSize) / 2, (kSize - ThumbnailPicture::kSize) / 2);
+    m_label = new QLabel(caption, this);
+    m_label->setGeometry(0, kSize - 20, kSize, 20);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ThumbnailItem::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit clicked(this);
+}
+
+void ThumbnailItem::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Space) {
+        emit clicked(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ThumbnailItem::paintEvent(QPaintEvent*) {
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+ThumbnailStrip::ThumbnailStrip(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("HorzScrollBox1"));
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new QWidget;
+    m_list->setObjectName(QStringLiteral("ListBox1"));
+    m_layout = new QHBoxLayout(m_list);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addStretch(1);
+    setWidget(m_list);
+}
+
+ThumbnailItem* ThumbnailStrip::findItem(const QString& path) const {
+    for (ThumbnailItem* item : m_items) {
+        if (item->TagString == path)
+            return item;
+    }
+    return nullptr;
+}
+
+void ThumbnailStrip::insertItem(int index, ThumbnailItem* item) {
+    index = std::clamp(index, 0, count());
+    m_items.insert(index, item);
+    m_layout->insertWidget(index, item);
+    connect(item, &ThumbnailItem::clicked, this, &ThumbnailStrip::itemClicked);
+    connect(item->picture(), &ThumbnailPicture::doubleClicked, this,
+            &ThumbnailStrip::pictureDoubleClicked);
+}
+
+} // namespace quillane
