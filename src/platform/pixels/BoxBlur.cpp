@@ -1,0 +1,139 @@
+#include "platform/pixels/Adjustments.h"
+#include "platform/pixels/RowBands.h"
+#include "platform/pixels/SimdClones.h"
+#include "platform/pixels/TargetImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace quillane {
+
+namespace {
+
+// One weighted sample at a whole-pixel offset along a row or a column.
+struct Tap {
+    int offset;
+    float weight;
+};
+
+// The cross is the sum of two one-dimensional filters: the pixel itself with 4 / 16 plus the
+// three samples either side along the row, and the three samples either side along the
+// column. A sample between two pixels is split between them by linear interpolation, so each
+// filter becomes a short list of whole-pixel taps, the same for every pixel of the picture.
+std::vector<Tap> crossArm(double step, float centreWeight) {
+    std::map<int, double> weights;
+    if (centreWeight > 0)
+        weights[0] = centreWeight;
+    for (int j : {-3, -2, -1, 1, 2, 3}) {
+        const double position = j * step;
+        const double below = std::floor(position);
+        const double fraction = position - below;
+        weights[int(below)] += (1.0 - fraction) / 16.0;
+        weights[int(below) + 1] += fraction / 16.0;
+    }
+    std::vector<Tap> taps;
+    for (const auto& [offset, weight] : weights) {
+        if (weight > 1e-7)
+            taps.push_back({offset, float(weight)});
+    }
+    return taps;
+}
+
+int reach(const std::vector<Tap>& taps) {
+    int most = 0;
+    for (const Tap& tap : taps)
+        most = std::max(most, std::abs(tap.offset));
+    return most;
+}
+
+// Channels handled per pass, so that the running sums stay in the first-level cache.
+constexpr int ChunkChannels = 2048;
+
+// Converts one row to floats with `margin` copies of its edge pixels on either side, so that
+// samples beyond the edge read the nearest edge pixel.
+QUILLANE_SIMD_CLONES
+void padRow(const uchar* row, int width, int margin, float* padded) {
+    for (int x = 0; x < margin; ++x) {
+        for (int c = 0; c < 4; ++c) {
+            padded[x * 4 + c] = row[c];
+            padded[(margin + width + x) * 4 + c] = row[(width - 1) * 4 + c];
+        }
+    }
+    float* middle = padded + margin * 4;
+    for (int i = 0; i < width * 4; ++i)
+        middle[i] = row[i];
+}
+
+// Sums a chunk of `count` channels of one output row: the row taps from the padded row
+// (`centre` points at the chunk's first channel there), the column taps from the picture's
+// rows, whose chunk starts are in `columnRows`, and stores the rounded result.
+QUILLANE_SIMD_CLONES
+void blurChunk(const float* __restrict centre, const Tap* rowTaps, int rowTapCount,
+               const uchar* const* columnRows, const Tap* columnTaps, int columnTapCount,
+               float* __restrict sums, uchar* __restrict out, int count) {
+    {
+        const float* __restrict from = centre + rowTaps[0].offset * 4;
+        const float w = rowTaps[0].weight;
+        for (int i = 0; i < count; ++i)
+            sums[i] = w * from[i];
+    }
+    for (int t = 1; t < rowTapCount; ++t) {
+        const float* __restrict from = centre + rowTaps[t].offset * 4;
+        const float w = rowTaps[t].weight;
+        for (int i = 0; i < count; ++i)
+            sums[i] += w * from[i];
+    }
+    for (int t = 0; t < columnTapCount; ++t) {
+        const uchar* __restrict from = columnRows[t];
+        const float w = columnTaps[t].weight;
+        for (int i = 0; i < count; ++i)
+            sums[i] += w * float(from[i]);
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = uchar(int(std::min(sums[i] + 0.5f, 255.0f)));
+}
+
+} // namespace
+
+void boxBlurInto(const QImage& source, float amount, QImage& target) {
+    const QImage input = sourcePixels(source);
+    if (input.isNull()) {
+        target = QImage();
+        return;
+    }
+    const int width = input.width();
+    const int height = input.height();
+    const std::vector<Tap> rowTaps = crossArm(double(amount) * width / 500.0, 4.0f / 16.0f);
+    const std::vector<Tap> columnTaps = crossArm(double(amount) * height / 500.0, 0.0f);
+    const int margin = reach(rowTaps);
+    uchar* const targetBits = prepareTarget(target, input.size());
+    const qsizetype targetStride = target.bytesPerLine();
+    const uchar* const sourceBits = input.constBits();
+    const qsizetype sourceStride = input.bytesPerLine();
+
+    forEachRowBand(
+        height, qint64(width) * qint64(rowTaps.size() + columnTaps.size()) / 4,
+        [&](int first, int end) {
+            std::vector<float> padded((width + 2 * margin) * 4);
+            std::vector<float> sums(ChunkChannels);
+            std::vector<const uchar*> columnRows(columnTaps.size());
+            for (int y = first; y < end; ++y) {
+                padRow(sourceBits + y * sourceStride, width, margin, padded.data());
+                uchar* const outRow = targetBits + y * targetStride;
+                for (int start = 0; start < width * 4; start += ChunkChannels) {
+                    const int count = std::min(ChunkChannels, width * 4 - start);
+                    for (size_t t = 0; t < columnTaps.size(); ++t) {
+                        const int row = std::clamp(y + columnTaps[t].offset, 0, height - 1);
+                        columnRows[t] = sourceBits + row * sourceStride + start;
+                    }
+                    blurChunk(padded.data() + margin * 4 + start, rowTaps.data(),
+                              int(rowTaps.size()), columnRows.data(), columnTaps.data(),
+                              int(columnTaps.size()), sums.data(), outRow + start, count);
+                }
+            }
+        });
+}
+
+} // namespace quillane

@@ -1,0 +1,53 @@
+#include "platform/pixels/Adjustments.h"
+#include "platform/pixels/RowBands.h"
+#include "platform/pixels/SimdClones.h"
+#include "platform/pixels/TargetImage.h"
+
+#include <algorithm>
+
+namespace quillane {
+
+namespace {
+
+// With a = alpha and c a stored (premultiplied) channel, (c / a - 0.5) * k + 0.5 + b, kept
+// within 0..1 and multiplied by a again, equals k * c + a * (0.5 - 0.5 * k + b) kept within
+// 0..a: no division, and a = 0 gives 0 by itself.
+inline quint32 adjustedChannel(quint32 pixel, int shift, float k, float alphaTerm, float alpha) {
+    float c = float(int((pixel >> shift) & 0xffu)) * k + alphaTerm;
+    c = std::min(std::max(c, 0.0f), alpha);
+    return quint32(int(c + 0.5f)) << shift;
+}
+
+QUILLANE_SIMD_CLONES
+void contrastRow(const quint32* source, quint32* target, int width, float k, float m) {
+    for (int x = 0; x < width; ++x) {
+        const quint32 pixel = source[x];
+        const float alpha = float(int(pixel >> 24));
+        const float alphaTerm = alpha * m;
+        target[x] = (pixel & 0xff000000u) | adjustedChannel(pixel, 16, k, alphaTerm, alpha) |
+                    adjustedChannel(pixel, 8, k, alphaTerm, alpha) |
+                    adjustedChannel(pixel, 0, k, alphaTerm, alpha);
+    }
+}
+
+} // namespace
+
+void contrastInto(const QImage& source, float contrast, float brightness, QImage& target) {
+    const QImage input = sourcePixels(source);
+    if (input.isNull()) {
+        target = QImage();
+        return;
+    }
+    uchar* const targetBits = prepareTarget(target, input.size());
+    const qsizetype targetStride = target.bytesPerLine();
+    const float k = std::max(contrast, 0.0f);
+    const float m = 0.5f - 0.5f * k + brightness;
+    const int width = input.width();
+    forEachRowBand(input.height(), width, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            contrastRow(reinterpret_cast<const quint32*>(input.constScanLine(y)),
+                        reinterpret_cast<quint32*>(targetBits + y * targetStride), width, k, m);
+    });
+}
+
+} // namespace quillane

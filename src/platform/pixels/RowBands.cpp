@@ -1,0 +1,55 @@
+#include "platform/pixels/RowBands.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace quillane {
+
+namespace {
+constexpr qint64 MinPixelsPerBand = 1 << 18;
+constexpr unsigned MaxBands = 16;
+} // namespace
+
+void forEachRowBand(int rows, qint64 pixelsPerRow, const std::function<void(int, int)>& work) {
+    if (rows <= 0)
+        return;
+    const qint64 pixels = qint64(rows) * std::max<qint64>(pixelsPerRow, 1);
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, MaxBands);
+    const int bands =
+        int(std::clamp<qint64>(pixels / MinPixelsPerBand, 1, std::min<qint64>(cores, rows)));
+    if (bands == 1) {
+        work(0, rows);
+        return;
+    }
+    std::vector<std::exception_ptr> failures(bands);
+    auto runBand = [&](int band) {
+        try {
+            work(int(qint64(rows) * band / bands), int(qint64(rows) * (band + 1) / bands));
+        } catch (...) {
+            failures[band] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(bands - 1);
+    int started = 1;
+    try {
+        for (; started < bands; ++started)
+            helpers.emplace_back(runBand, started);
+    } catch (const std::system_error&) {
+        // No thread to be had: the bands left over run here instead.
+    }
+    runBand(0);
+    for (int band = started; band < bands; ++band)
+        runBand(band);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+} // namespace quillane
