@@ -1,0 +1,101 @@
+// Start-up: windows in their order, the state's start values, folders, the command line,
+// the link profile's name, and a working folder where the program cannot make its folders.
+#include "AppFixture.h"
+#include "app/Program.h"
+#include "crop/CropPict.h"
+#include "devicelink/Tethering.h"
+#include "options/SetOptions.h"
+#include "platform/core/FacilityError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace quillane;
+using namespace quillane::test;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartInEmptyFolder() {
+        AppFixture app;
+        TMain1& m = app.main();
+        QVERIFY(QDir(app.path("Styles")).exists());
+        QVERIFY(QDir(app.path("Bmps")).exists());
+        QCOMPARE(m.ROOTPATH, QDir::currentPath());
+        QCOMPARE(m.STYLE_PATH, m.ROOTPATH + "/Styles/");
+        QCOMPARE(m.FILE_DELIM, QString("/"));
+        QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
+        QCOMPARE(m.WINLEFT, 50);
+        QCOMPARE(m.WINTOP, 50);
+        QCOMPARE(m.WINHEIGHT, 590);
+        QCOMPARE(m.WINWIDTH, 520);
+        QVERIFY(m.HGRIDLINES_FLG && m.VGRIDLINES_FLG);
+        QVERIFY(m.CURRENT_PATH.isEmpty() && m.STARTUP_PICTURE.isEmpty() && m.HLDPATH2.isEmpty());
+        QCOMPARE(m.WKIMG_COUNT, 0);
+        QVERIFY(!m.WKCONNECTED);
+        QCOMPARE(m.windowTitle(), QString("Quillane"));
+        QVERIFY(m.Image1->Bitmap().isNull());
+        QCOMPARE(m.ListBox1->count(), 0);
+        // The windows made at start-up set their flags; none of the on-demand ones exist.
+        QVERIFY(m.OPTIONS_FLG && m.CROP_FLG);
+        QVERIFY(!m.PRINT_FLG && !m.HELPWIN_FLG);
+        QVERIFY(!m.FRMOPTIONS_FLG && !m.FRMPRINT_FLG && !m.FRMCROP_FLG);
+        QVERIFY(SetOptn1 && CropPict1 && !HelpWin1 && !Print1);
+        // The window keeps its designed placement when nothing is stored.
+        QCOMPARE(m.size(), QSize(781, 500));
+        QCOMPARE(m.pos(), QPoint(0, 0));
+        // The link profile is named and the link switched on.
+        const auto match =
+            QRegularExpression("^VelloranApp1:(\\d+)$").match(m.TetheringAppProfile1.Text);
+        QVERIFY2(match.hasMatch(), qPrintable(m.TetheringAppProfile1.Text));
+        QVERIFY(match.captured(1).toInt() >= 0 && match.captured(1).toInt() <= 149);
+        QVERIFY(m.TethMangr1.Enabled && m.TetheringAppProfile1.Enabled);
+        QVERIFY(app.ui.errors.isEmpty());
+    }
+
+    void lastArgumentIsKept_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("one") << QStringList{"/p/a.png"} << QString("/p/a.png");
+        QTest::newRow("several") << QStringList{"-x", "/p/a.png", "/q/b c.jpg"}
+                                 << QString("/q/b c.jpg");
+    }
+    void lastArgumentIsKept() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        AppFixture app(arguments);
+        QCOMPARE(app.main().PARM_FILE, expected);
+    }
+
+    void profileText_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QString() << QString("VelloranApp1:7");
+        QTest::newRow("name") << QString("Ann") << QString("VelloranApp1:Ann 7");
+        QTest::newRow("blanks kept") << QString(" Ann ") << QString("VelloranApp1: Ann  7");
+        QTest::newRow("blanks only") << QString("   ") << QString("VelloranApp1:7");
+        QTest::newRow("controls only") << QString("\t\x01 ") << QString("VelloranApp1:7");
+    }
+    void profileText() {
+        QFETCH(QString, user);
+        QFETCH(QString, expected);
+        QCOMPARE(quillane::profileText(user, 7), expected);
+    }
+
+    void folderThatCannotBeMadeStopsStart() {
+        WorkFolder folder;
+        QFile blocker(folder.path("Bmps")); // a file where the folder should go
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TestUi ui;
+        QVERIFY_THROWS_EXCEPTION(FacilityError, createWindows(ui, {}));
+        QVERIFY(!Main1 && !SetOptn1 && !CropPict1);
+        QVERIFY(QDir(folder.path("Styles")).exists()); // made before the failing one
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"

@@ -1,0 +1,234 @@
+// Loading pictures into the four copies, the Open command, the thumbnail strip with its click
+// and double-click, the view's scaling toggle, and what a failed load leaves behind.
+#include "AppFixture.h"
+#include "editing/InStrRev.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTest>
+
+using namespace quillane;
+using namespace quillane::test;
+
+namespace {
+
+bool samePixels(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+QPoint itemMargin() {
+    return {3, 3};
+} // on the item, off its picture and caption
+
+} // namespace
+
+class LoadPictureTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openFillsCopiesCaptionAndStrip() {
+        AppFixture app;
+        TMain1& m = app.main();
+        const QString path = app.path("beach.png");
+        const QImage written = writePicture(path, 64, 48);
+        app.open(path);
+        QVERIFY(app.ui.errors.isEmpty());
+        QCOMPARE(app.ui.openDialogs.size(), 1);
+        QCOMPARE(app.ui.openDialogs[0].filterIndex, 9);
+        QCOMPARE(app.ui.openDialogs[0].filter,
+                 QString("Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;"
+                         "|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;"
+                         "*.tif;*.wmp"));
+        QCOMPARE(m.CURRENT_PATH, path);
+        QCOMPARE(m.windowTitle(), " Quillane - " + path);
+        QCOMPARE(m.WKIMG_COUNT, 2); // Open loads twice
+        for (PictureControl* copy : {m.Image1, m.Image2, m.Image3, m.Image4})
+            QVERIFY(samePixels(copy->Bitmap(), written));
+        QCOMPARE(m.Image2->TagString, path);
+        QCOMPARE(m.ListBox1->count(), 1);
+        QCOMPARE(m.ListBox1->item(0)->TagString, path);
+        QCOMPARE(m.ListBox1->item(0)->label()->text(), QString("beach.png"));
+        QCOMPARE(m.pictureDecodeCount(), 1); // the second load reuses the first decode
+    }
+
+    void stripKeepsOrderAndAddsNoDuplicates() {
+        AppFixture app;
+        TMain1& m = app.main();
+        const QString a = app.path("a.png"), b = app.path("b.png"), upper = app.path("A.png");
+        writePicture(a, 10, 10, 1);
+        writePicture(b, 10, 10, 2);
+        writePicture(upper, 10, 10, 3);
+        app.open(a);
+        app.open(b);
+        app.open(a);     // already in the strip
+        app.open(upper); // differs only in letter case: a picture of its own
+        QCOMPARE(m.WKIMG_COUNT, 8);
+        QStringList tags;
+        for (int i = 0; i < m.ListBox1->count(); ++i)
+            tags << m.ListBox1->item(i)->TagString;
+        QCOMPARE(tags, (QStringList{a, b, upper}));
+    }
+
+    void cancelledOpenChangesNothing() {
+        AppFixture app;
+        app.open(QString()); // the dialog is cancelled
+        QCOMPARE(app.main().WKIMG_COUNT, 0);
+        QVERIFY(app.main().CURRENT_PATH.isEmpty());
+        QVERIFY(app.ui.errors.isEmpty());
+    }
+
+    void badFilesGiveTheLoadErrorAndKeepState_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // "-" : no file at all
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            makePicture(40, 30).save(&buffer, "PNG");
+        }
+        QTest::newRow("missing") << "missing.png" << QByteArray("-");
+        QTest::newRow("empty") << "empty.png" << QByteArray();
+        QTest::newRow("text with picture extension") << "notes.jpg" << QByteArray("hello\n");
+        QTest::newRow("truncated") << "truncated.png" << png.left(png.size() / 3);
+        QTest::newRow("extension nobody reads") << "picture.txt" << png;
+        QTest::newRow("no extension") << "picture" << png;
+    }
+    void badFilesGiveTheLoadErrorAndKeepState() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        AppFixture app;
+        TMain1& m = app.main();
+        const QString good = app.path("good.png");
+        writePicture(good, 20, 20);
+        app.open(good);
+        const QImage before = m.Image1->Bitmap();
+        const QString bad = app.path(name);
+        if (content != "-") {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        app.open(bad);
+        QCOMPARE(app.ui.errors, QStringList{"Loading bitmap failed (" + bad + ")."});
+        QCOMPARE(m.CURRENT_PATH, good);
+        QCOMPARE(m.windowTitle(), " Quillane - " + good);
+        QCOMPARE(m.WKIMG_COUNT, 2);
+        QCOMPARE(m.ListBox1->count(), 1);
+        for (PictureControl* copy : {m.Image1, m.Image2, m.Image3, m.Image4})
+            QVERIFY(copy->Bitmap() == before);
+    }
+
+    void unusualPathsLoad_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("spaces and accents") << "été à Zürich.jpg"
+                                            << "été à Zürich.jpg";
+        QTest::newRow("leading blanks") << "  framed.png"
+                                        << "framed.png";
+        QTest::newRow("upper-case extension") << "SHOUT.PNG"
+                                              << "SHOUT.PNG";
+    }
+    void unusualPathsLoad() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        AppFixture app;
+        const QString path = app.path(name);
+        writePicture(path, 30, 20);
+        app.open(path);
+        QVERIFY2(app.ui.errors.isEmpty(), qPrintable(app.ui.errors.join('\n')));
+        QCOMPARE(app.main().Image1->Bitmap().size(), QSize(30, 20));
+        QCOMPARE(app.main().ListBox1->item(0)->label()->text(), caption);
+    }
+
+    void fileChangedOnDiskIsReadAgain() {
+        AppFixture app;
+        const QString path = app.path("changing.png");
+        writePicture(path, 10, 10);
+        app.open(path);
+        writePicture(path, 12, 12);
+        app.open(path);
+        QCOMPARE(app.main().Image1->Bitmap().size(), QSize(12, 12));
+    }
+
+    void thumbnailClickShowsItsPicture() {
+        AppFixture app;
+        TMain1& m = app.main();
+        const QString a = app.path("a.png"), b = app.path("b.png");
+        const QImage pictureA = writePicture(a, 16, 16, 1);
+        writePicture(b, 24, 24, 2);
+        app.open(a);
+        app.open(b);
+        QTest::mouseClick(m.ListBox1->item(0), Qt::LeftButton, {}, itemMargin());
+        QCOMPARE(m.WKIMAGE_PATH, a);
+        QCOMPARE(m.CURRENT_PATH, a);
+        QVERIFY(samePixels(m.Image1->Bitmap(), pictureA));
+        QCOMPARE(m.WKIMG_COUNT, 5);
+        QCOMPARE(m.ListBox1->count(), 2);
+        // A click on a thumbnail's picture is not a click on the item.
+        QTest::mouseClick(m.ListBox1->item(1)->picture(), Qt::LeftButton);
+        QCOMPARE(m.CURRENT_PATH, a);
+    }
+
+    void doubleClickOnThumbnailPictureShowsLastClickedItem() {
+        AppFixture app;
+        TMain1& m = app.main();
+        const QString a = app.path("a.png"), b = app.path("b.png");
+        const QImage pictureA = writePicture(a, 16, 16, 1);
+        const QImage pictureB = writePicture(b, 24, 24, 2);
+        app.open(a);
+        app.open(b);
+        // Before any item was clicked there is nothing to show.
+        QTest::mouseDClick(m.ListBox1->item(0)->picture(), Qt::LeftButton);
+        QCOMPARE(m.CURRENT_PATH, b);
+
+        QTest::mouseClick(m.ListBox1->item(0), Qt::LeftButton, {}, itemMargin()); // shows a
+        QTest::mouseClick(m.ListBox1->item(1), Qt::LeftButton, {}, itemMargin()); // shows b
+        m.WKIMAGE_PATH = a; // as after a click on a's item followed by other loads
+        const int count = m.WKIMG_COUNT;
+        QTest::mouseDClick(m.ListBox1->item(1)->picture(), Qt::LeftButton);
+        QCOMPARE(m.CURRENT_PATH, a);
+        QCOMPARE(m.windowTitle(), " Quillane - " + a);
+        QVERIFY(samePixels(m.Image1->Bitmap(), pictureA));
+        QVERIFY(samePixels(m.Image2->Bitmap(), pictureA));
+        QVERIFY(samePixels(m.Image3->Bitmap(), pictureB)); // committed and as-loaded stay
+        QVERIFY(samePixels(m.Image4->Bitmap(), pictureB));
+        QCOMPARE(m.WKIMG_COUNT, count);
+        QCOMPARE(m.ListBox1->count(), 2);
+    }
+
+    void viewScalingToggles() {
+        AppFixture app;
+        TMain1& m = app.main();
+        using Mode = PictureControl::WrapMode;
+        QCOMPARE(m.Image1->wrapMode(), Mode::Fit);
+        QList<Mode> modes;
+        for (int i = 0; i < 3; ++i) {
+            QTest::mouseDClick(m.Image1, Qt::LeftButton);
+            modes << m.Image1->wrapMode();
+        }
+        QCOMPARE(modes, (QList<Mode>{Mode::Stretch, Mode::Original, Mode::Stretch}));
+        // The mode belongs to the view and survives loads; unscaled pictures can be scrolled.
+        QTest::mouseDClick(m.Image1, Qt::LeftButton);
+        const QString big = app.path("big.png");
+        writePicture(big, 1500, 1000);
+        app.open(big);
+        QCOMPARE(m.Image1->wrapMode(), Mode::Original);
+        QCOMPARE(m.Image1->size(), QSize(1500, 1000));
+    }
+
+    void inStrRev_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("middle") << "a\\b\\c" << 4;
+        QTest::newRow("only at start") << "\\abc" << 1;
+        QTest::newRow("none") << "abc" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void inStrRev() {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QCOMPARE(InStrRev(text, u'\\'), expected);
+    }
+};
+
+QTEST_MAIN(LoadPictureTest)
+#include "tst_loadpicture.moc"
