@@ -7,6 +7,8 @@
 #include "platform/core/FacilityError.h"
 #include "platform/core/Guard.h"
 #include "platform/core/TextTrim.h"
+#include "platform/pixels/Flip.h"
+#include "platform/pixels/Rotation.h"
 #include "printing/PrintPict.h"
 
 #include <QCloseEvent>
@@ -35,6 +37,13 @@ QPushButton* makeButton(const QString& name, const QString& text, QRect geometry
     button->setFocusPolicy(Qt::StrongFocus); // a click takes the focus, committing a slider
     return button;
 }
+
+// Copies the working picture into the mirror copy when a slider step ends, however it ends.
+struct MirrorFollowsWorking {
+    PictureControl* working;
+    PictureControl* mirror;
+    ~MirrorFollowsWorking() { mirror->setBitmap(working->Bitmap()); }
+};
 
 // Tab order is given per parent as a list sorted by the designed tab position.
 void chainTabOrder(const QList<QWidget*>& widgets) {
@@ -199,8 +208,9 @@ void TMain1::createToolBar() {
 void TMain1::createSidePanel() {
     ToolBar1 = new QWidget(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    auto slider = [this](const char* name, float min, float max, float value, int y) {
-        auto* s = new FloatSlider(min, max, value, ToolBar1);
+    auto slider = [this]<class Slider = FloatSlider>(const char* name, float min, float max,
+                                                     float value, int y) {
+        auto* s = new Slider(min, max, value, ToolBar1);
         s->setObjectName(QLatin1String(name));
         s->setGeometry(6, y, 110, 19);
         return s;
@@ -216,7 +226,7 @@ void TMain1::createSidePanel() {
     Label1 = label("Label1", "Contrast", 4, 26);
     TrackBar2 = slider("TrackBar2", -1, 1, 0, 48);
     Label2 = label("Label2", "Brightness", 8, 62);
-    HueTrackBar1 = slider("HueTrackBar1", -1, 1, 0, 88);
+    HueTrackBar1 = slider.operator()<HueSlider>("HueTrackBar1", -1, 1, 0, 88);
     Label3 = label("Label3", "Hue", 6, 102);
     TrackBar3 = slider("TrackBar3", 0.01f, 10, 1, 124);
     Label4 = label("Label4", "Blur", 8, 140);
@@ -391,6 +401,15 @@ void TMain1::connectHandlers() {
     connect(ListBox1, &ThumbnailStrip::itemClicked, this, [this](ThumbnailItem* item) {
         runGuarded(m_ui, this, [this, item] { ListBox1ItemClick(item); });
     });
+    connectSlider(TrackBar1, &TMain1::TrackBar1Change, &TMain1::TrackBar1Exit);
+    connectSlider(TrackBar2, &TMain1::TrackBar2Change, &TMain1::TrackBar2Exit);
+    connectSlider(HueTrackBar1, &TMain1::HueTrackBar1Change, &TMain1::HueTrackBar1Exit);
+    connectSlider(TrackBar3, &TMain1::TrackBar3Change, &TMain1::TrackBar3Exit);
+    connectSlider(TrackBar4, &TMain1::TrackBar4Change, &TMain1::TrackBar4Exit);
+    on(FlipBtn, &QPushButton::clicked, [this] { FlipBtnClick(); });
+    on(MonoBtn, &QPushButton::clicked, [this] { MonoBtnClick(); });
+    on(InvertBtn, &QPushButton::clicked, [this] { InvertBtnClick(); });
+    on(UndoBtn, &QPushButton::clicked, [this] { UndoBtnClick(); });
     for (QTableView* grid : {Grid1, Grid2}) {
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](QPoint point) {
             m_ui.popupMenu(PopupMenu1, grid->viewport()->mapToGlobal(point));
@@ -461,7 +480,134 @@ void TMain1::AddThumbnail(int position, const QString& path) {
     }
 }
 
-void TMain1::ResetSliders() {}
+// ---- Sliders, one-shot edits and undo ----
+
+void TMain1::connectSlider(FloatSlider* slider, void (TMain1::*change)(), void (TMain1::*exit)()) {
+    connect(slider, &FloatSlider::valueChanged, this, [this, change] { runSliderChange(change); });
+    on(slider, &FloatSlider::exited, [this, exit] { (this->*exit)(); });
+}
+
+// While the sliders are being reset a failure is swallowed and ends the reset; otherwise it
+// goes to the error display like any handler's.
+void TMain1::runSliderChange(void (TMain1::*change)()) {
+    if (!m_resettingSliders) {
+        runGuarded(m_ui, this, [this, change] { (this->*change)(); });
+        return;
+    }
+    try {
+        (this->*change)();
+    } catch (const std::exception&) {
+        m_resetFailed = true;
+    }
+}
+
+void TMain1::ResetSliders() {
+    m_resettingSliders = true;
+    m_resetFailed = false;
+    const std::pair<FloatSlider*, float> resets[] = {{TrackBar1, 1.f},
+                                                     {TrackBar2, 0.f},
+                                                     {TrackBar3, 0.03f},
+                                                     {TrackBar4, 0.f},
+                                                     {HueTrackBar1, 0.f}};
+    for (const auto& [slider, value] : resets) {
+        slider->setValue(value);
+        if (m_resetFailed)
+            break;
+    }
+    m_resettingSliders = false;
+}
+
+// One filter-slider step: a new filter by name, one parameter set by its place in the
+// description, the committed copy in, the result into the working picture; the mirror copy
+// follows the working picture whatever happened.
+void TMain1::applyFilterSlider(const QString& filterName, int parameter, float value) {
+    const MirrorFollowsWorking mirror{Image1, Image2};
+    Filter = TFilter::create(filterName);
+    Rec = Filter->rec();
+    Filter->setValue(Rec.Values.at(parameter).Name, value);
+    const QImage& committed = Image3->Bitmap();
+    Filter->setInput(committed);
+    if (committed.isNull())
+        return; // nothing to adjust: the working picture (a camera frame, say) stays
+    QImage& result = m_buffers.acquire(committed.size());
+    Filter->outputInto(result);
+    Image1->setBitmap(result);
+}
+
+void TMain1::TrackBar1Change() {
+    applyFilterSlider(QStringLiteral("Contrast"), 1, TrackBar1->value());
+}
+void TMain1::TrackBar2Change() {
+    applyFilterSlider(QStringLiteral("Contrast"), 0, TrackBar2->value());
+}
+void TMain1::HueTrackBar1Change() {
+    applyFilterSlider(QStringLiteral("HueAdjust"), 0, HueTrackBar1->value());
+}
+void TMain1::TrackBar3Change() {
+    applyFilterSlider(QStringLiteral("BoxBlur"), 0, TrackBar3->value());
+}
+
+void TMain1::TrackBar4Change() {
+    const MirrorFollowsWorking mirror{Image1, Image2};
+    if (Image3->Bitmap().height() != 0)
+        Image1->setBitmap(Image3->Bitmap());
+    const QImage source = Image1->Bitmap();
+    QImage& result = m_buffers.acquire(rotatedSize(source.size(), TrackBar4->value()));
+    rotatedInto(source, TrackBar4->value(), result);
+    Image1->setBitmap(result);
+}
+
+void TMain1::commitWorkingPicture() {
+    Image3->setBitmap(Image1->Bitmap());
+}
+void TMain1::TrackBar1Exit() {
+    commitWorkingPicture();
+}
+void TMain1::TrackBar2Exit() {
+    commitWorkingPicture();
+}
+void TMain1::HueTrackBar1Exit() {
+    commitWorkingPicture();
+}
+void TMain1::TrackBar3Exit() {
+    commitWorkingPicture();
+}
+void TMain1::TrackBar4Exit() {
+    commitWorkingPicture();
+}
+
+void TMain1::ClearEffects() {
+    Image1->setBitmap(Image3->Bitmap());
+    for (DisplayEffect* effect :
+         std::initializer_list<DisplayEffect*>{ContrastEffect1, HueAdjustEffect1, BlurEffect1,
+                                               CropEffect1, InvertEffect1, MonochromeEffect1})
+        effect->setEnabled(false);
+}
+
+void TMain1::MonoBtnClick() {
+    ClearEffects();
+    MonochromeEffect1->setEnabled(true);
+}
+
+void TMain1::InvertBtnClick() {
+    ClearEffects();
+    InvertEffect1->setEnabled(true);
+}
+
+void TMain1::FlipBtnClick() {
+    const QImage source = Image1->Bitmap();
+    QImage& flipped = m_buffers.acquire(source.size());
+    flipHorizontalInto(source, flipped);
+    Image1->setBitmap(flipped);
+    Image2->setBitmap(Image1->Bitmap());
+    Image3->setBitmap(Image1->Bitmap());
+}
+
+void TMain1::UndoBtnClick() {
+    ClearEffects();
+    ResetSliders();
+    Image1->setBitmap(Image4->Bitmap());
+}
 
 void TMain1::OpenBtnClick() {
     OpenDialog1.filter = kOpenFilter;

@@ -4,12 +4,14 @@
 #include "devicelink/Tethering.h"
 #include "editing/DisplayEffects.h"
 #include "editing/FloatSlider.h"
+#include "editing/HueSlider.h"
 #include "editing/PictureControl.h"
 #include "editing/PictureFileCache.h"
 #include "editing/ThumbnailStrip.h"
 #include "platform/core/FileDialogSettings.h"
 #include "platform/core/Ui.h"
 #include "platform/pictureio/PictureLoader.h"
+#include "platform/pixels/ImageBufferPool.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -60,12 +62,27 @@ public:
     void ListBox1ItemClick(ThumbnailItem* Item);
     void Image1DblClick();
     void Image2DblClick();
+    void TrackBar1Change();
+    void TrackBar2Change();
+    void HueTrackBar1Change();
+    void TrackBar3Change();
+    void TrackBar4Change();
+    void TrackBar1Exit();
+    void TrackBar2Exit();
+    void HueTrackBar1Exit();
+    void TrackBar3Exit();
+    void TrackBar4Exit();
+    void FlipBtnClick();
+    void MonoBtnClick();
+    void InvertBtnClick();
+    void UndoBtnClick();
 
     // Picture operations.
     void LoadPicture(const QString& path);
     bool IsNewThumbnail(const QString& path) const;
     void AddThumbnail(int position, const QString& path);
     void ResetSliders();
+    void ClearEffects();
     void UpDateHistory();
     void OpenFavorites();
     void OpenHistory();
@@ -96,7 +113,7 @@ public:
 
     FloatSlider* TrackBar1;
     FloatSlider* TrackBar2;
-    FloatSlider* HueTrackBar1;
+    HueSlider* HueTrackBar1;
     FloatSlider* TrackBar3;
     FloatSlider* TrackBar4;
     QLabel* Label1;
@@ -161,6 +178,10 @@ private:
     void createPopupMenu();
     void connectHandlers();
     void layoutRegions();
+    void connectSlider(FloatSlider* slider, void (TMain1::*change)(), void (TMain1::*exit)());
+    void runSliderChange(void (TMain1::*change)());
+    void applyFilterSlider(const QString& filterName, int parameter, float value);
+    void commitWorkingPicture();
     // Connects a signal to a handler that runs inside the error guard.
     template <class Sender, class Signal, class Handler>
     void on(Sender* sender, Signal signal, Handler handler);
@@ -169,6 +190,9 @@ private:
     QRandomGenerator m_random;
     PictureLoader m_pictureLoader;
     PictureFileCache m_pictureFiles{m_pictureLoader};
+    ImageBufferPool m_buffers; // slider steps and flips write here, not into fresh memory
+    bool m_resettingSliders = false;
+    bool m_resetFailed = false;
     bool m_shown = false;
     int m_toolBarHeight = 40;
     int m_sidePanelWidth = 120;

@@ -28,6 +28,9 @@ signals:
 protected:
     void notify() { emit changed(); }
 
+protected:
+    mutable QImage m_buffer; // the last result, reused for the next one
+
 private:
     bool m_enabled = true;
 };

@@ -66,6 +66,7 @@ const QImage& PictureControl::displayImage() const {
         const DisplayEffect* effect = firstEnabledEffect();
         m_display = effect ? effect->apply(m_bitmap) : m_bitmap;
         m_displayValid = true;
+        ++m_displayComputations;
     }
     return m_display;
 }

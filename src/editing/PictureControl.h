@@ -36,6 +36,8 @@ public:
     const QImage& displayImage() const;
     // Where the picture lands inside the control for the current mode.
     QRect pictureRect() const;
+    // How many times the shown picture was computed (once per change, never per repaint).
+    int displayComputations() const { return m_displayComputations; }
 
 signals:
     void doubleClicked();
@@ -54,6 +56,7 @@ private:
     QList<DisplayEffect*> m_effects;
     mutable QImage m_display;
     mutable bool m_displayValid = false;
+    mutable int m_displayComputations = 0;
     mutable QImage m_scaled; // the display scaled to the last target size
 };
 

@@ -1,0 +1,315 @@
+// The adjustment sliders, one-shot edits, display effects and undo, driven through the real
+// main window. The pixel formulas themselves are checked in the pixel operations' own tests;
+// here the filters serve as the reference for what each handler must produce.
+#include "AppFixture.h"
+#include "platform/pixels/Filters.h"
+#include "platform/pixels/Flip.h"
+#include "platform/pixels/Rotation.h"
+#include "platform/pixels/ToneEffects.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+using namespace quillane;
+using namespace quillane::test;
+
+namespace {
+
+QImage filtered(const QImage& input, const char* name, const char* parameter, float value) {
+    auto filter = TFilter::create(QLatin1String(name));
+    filter->setValue(QLatin1String(parameter), value);
+    filter->setInput(input);
+    return filter->output();
+}
+
+QImage contrast(const QImage& input, float k) {
+    auto filter = TFilter::create("Contrast");
+    filter->setValue("Contrast", k);
+    filter->setValue("Brightness", 0);
+    filter->setInput(input);
+    return filter->output();
+}
+
+// Largest difference of any channel, in 1/255 steps.
+int maxDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return 256;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const uchar*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const uchar*>(y.constScanLine(row));
+        for (int i = 0; i < x.width() * 4; ++i)
+            worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
+    }
+    return worst;
+}
+
+struct Loaded : AppFixture {
+    QImage picture;
+    explicit Loaded(int width = 40, int height = 30) {
+        picture = writePicture(path("p.png"), width, height, 3)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        open(path("p.png"));
+        main().activateWindow();
+        if (!QTest::qWaitForWindowActive(&main()))
+            qWarning("main window not active: focus changes will not commit");
+    }
+    TMain1& m() { return main(); }
+    // Gives the focus to a control as a click would; the slider that had it commits.
+    void focus(QWidget* widget) {
+        widget->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+class SlidersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadResetsSliders() {
+        Loaded app;
+        TMain1& m = app.m();
+        QCOMPARE(m.TrackBar1->value(), 1.f);
+        QCOMPARE(m.TrackBar2->value(), 0.f);
+        QCOMPARE(m.HueTrackBar1->value(), 0.f);
+        QCOMPARE(m.TrackBar3->value(), 0.03f);
+        QCOMPARE(m.TrackBar4->value(), 0.f);
+    }
+
+    void filterSliderStepFromCommittedCopy_data() {
+        QTest::addColumn<QString>("slider");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("parameters"); // name=value pairs the filter must get
+        QTest::newRow("contrast") << "TrackBar1" << 1.7f << "Contrast"
+                                  << QStringList{"Brightness=0", "Contrast=1.7"};
+        QTest::newRow("brightness")
+            << "TrackBar2" << -0.4f << "Contrast" << QStringList{"Brightness=-0.4", "Contrast=1.5"};
+        QTest::newRow("hue") << "HueTrackBar1" << 0.6f << "HueAdjust" << QStringList{"Hue=0.6"};
+        QTest::newRow("blur") << "TrackBar3" << 4.f << "BoxBlur" << QStringList{"BlurAmount=4"};
+    }
+    void filterSliderStepFromCommittedCopy() {
+        QFETCH(QString, slider);
+        QFETCH(float, value);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, parameters);
+        Loaded app;
+        TMain1& m = app.m();
+        auto* control = m.findChild<FloatSlider*>(slider);
+        control->setValue(value);
+        auto reference = TFilter::create(filter);
+        for (const QString& pair : parameters)
+            reference->setValue(pair.section('=', 0, 0), pair.section('=', 1).toFloat());
+        reference->setInput(app.picture);
+        QCOMPARE(maxDifference(m.Image1->Bitmap(), reference->output()), 0);
+        QVERIFY(m.Image2->Bitmap() == m.Image1->Bitmap());
+        QVERIFY(m.Image3->Bitmap() == app.picture); // not committed yet
+        QVERIFY(m.Filter);
+        QCOMPARE(m.Rec.Name.toLower(), filter.toLower());
+        for (const QString& pair : parameters)
+            QCOMPARE(m.Filter->value(pair.section('=', 0, 0)), pair.section('=', 1).toFloat());
+    }
+
+    void changesWithinAVisitDoNotAccumulate() {
+        Loaded app;
+        TMain1& m = app.m();
+        m.TrackBar1->setValue(2);
+        m.TrackBar1->setValue(1);
+        QVERIFY(maxDifference(m.Image1->Bitmap(), app.picture) <= 1);
+        m.TrackBar2->setValue(0.5f);
+        m.TrackBar2->setValue(0);
+        // Brightness always comes with a contrast of 1.5.
+        QCOMPARE(maxDifference(m.Image1->Bitmap(), contrast(app.picture, 1.5f)), 0);
+    }
+
+    void commitOnFocusLossBuildsUp() {
+        Loaded app;
+        TMain1& m = app.m();
+        app.focus(m.TrackBar1);
+        m.TrackBar1->setValue(1.5f);
+        app.focus(m.TrackBar2); // commits the contrast
+        QVERIFY(m.Image3->Bitmap() == m.Image1->Bitmap());
+        app.focus(m.TrackBar1);
+        m.TrackBar1->setValue(1.4f);
+        m.TrackBar1->setValue(1.5f); // again: applied on top of the first
+        QCOMPARE(maxDifference(m.Image1->Bitmap(), contrast(contrast(app.picture, 1.5f), 1.5f)), 0);
+    }
+
+    void buttonClickCommitsAndMonoShowsTheAdjustedPicture() {
+        Loaded app;
+        TMain1& m = app.m();
+        app.focus(m.TrackBar1);
+        m.TrackBar1->setValue(0.4f);
+        const QImage adjusted = m.Image1->Bitmap();
+        QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
+        QVERIFY(m.Image3->Bitmap() == adjusted);
+        QVERIFY(m.Image1->Bitmap() == adjusted);
+        QImage expected;
+        monochromeInto(adjusted, expected);
+        QCOMPARE(maxDifference(m.Image1->displayImage(), expected), 0);
+    }
+
+    void rotation() {
+        Loaded app(64, 48);
+        TMain1& m = app.m();
+        app.focus(m.TrackBar4);
+        m.TrackBar4->setValue(90);
+        QCOMPARE(m.Image1->Bitmap().size(), QSize(48, 64));
+        QCOMPARE(maxDifference(m.Image1->Bitmap(), rotated(app.picture, 90)), 0);
+        QVERIFY(m.Image2->Bitmap() == m.Image1->Bitmap());
+        app.focus(m.TrackBar1); // commit
+        app.focus(m.TrackBar4);
+        m.TrackBar4->setValue(45);
+        QCOMPARE(maxDifference(m.Image1->Bitmap(), rotated(rotated(app.picture, 90), 45)), 0);
+    }
+
+    void withoutCommittedCopyRotationBuildsOnTheWorkingPicture() {
+        AppFixture app; // nothing loaded: a frame from elsewhere sits in the working picture
+        TMain1& m = app.main();
+        const QImage frame =
+            makePicture(20, 10).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m.Image1->setBitmap(frame);
+        m.TrackBar4->setValue(90);
+        m.TrackBar4->setValue(180);
+        QCOMPARE(maxDifference(m.Image1->Bitmap(), rotated(rotated(frame, 90), 180)), 0);
+        // Filters have nothing to start from: the frame stays, nothing fails.
+        const QImage before = m.Image1->Bitmap();
+        m.TrackBar1->setValue(0.2f);
+        m.HueTrackBar1->setValue(0.3f);
+        QVERIFY(m.Image1->Bitmap() == before);
+        QVERIFY(app.ui.errors.isEmpty());
+    }
+
+    void cameraFrameIsReplacedByCommittedCopyAtNextStep() {
+        Loaded app;
+        TMain1& m = app.m();
+        m.Image1->setBitmap(makePicture(10, 10, 9));
+        m.TrackBar1->setValue(1.2f);
+        QCOMPARE(maxDifference(m.Image1->Bitmap(), contrast(app.picture, 1.2f)), 0);
+    }
+
+    void effectsShowOnlyTheLastEnabled() {
+        Loaded app;
+        TMain1& m = app.m();
+        QCOMPARE(m.Image1->firstEnabledEffect(), m.HueAdjustEffect1);
+        QVERIFY(m.Image1->displayImage() == app.picture);
+        QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
+        QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
+        QCOMPARE(m.Image1->firstEnabledEffect(), m.MonochromeEffect1);
+        QTest::mouseClick(m.InvertBtn, Qt::LeftButton);
+        QCOMPARE(m.Image1->firstEnabledEffect(), m.InvertEffect1);
+        QImage inverted;
+        invertInto(app.picture, inverted);
+        QCOMPARE(maxDifference(m.Image1->displayImage(), inverted), 0);
+        QVERIFY(m.Image1->Bitmap() == app.picture); // the pixels themselves are untouched
+        // A newly loaded picture shows through the same effect.
+        const QImage other = writePicture(app.path("q.png"), 12, 12, 5);
+        app.open(app.path("q.png"));
+        invertInto(other.convertToFormat(QImage::Format_ARGB32_Premultiplied), inverted);
+        QCOMPARE(maxDifference(m.Image1->displayImage(), inverted), 0);
+    }
+
+    void effectComputedOncePerChange() {
+        Loaded app(800, 600);
+        TMain1& m = app.m();
+        QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
+        m.Image1->repaint();
+        const int computed = m.Image1->displayComputations();
+        for (int i = 0; i < 3; ++i)
+            m.Image1->repaint();
+        m.ScrollBox1->horizontalScrollBar()->setValue(10);
+        QCOMPARE(m.Image1->displayComputations(), computed);
+        m.TrackBar1->setValue(1.3f);
+        m.Image1->repaint();
+        QCOMPARE(m.Image1->displayComputations(), computed + 1);
+    }
+
+    void flip() {
+        Loaded app;
+        TMain1& m = app.m();
+        QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
+        QTest::mouseClick(m.FlipBtn, Qt::LeftButton);
+        QImage expected;
+        flipHorizontalInto(app.picture, expected);
+        QVERIFY(m.Image1->Bitmap() == expected);
+        QVERIFY(m.Image2->Bitmap() == expected && m.Image3->Bitmap() == expected);
+        QVERIFY(m.Image4->Bitmap() == app.picture);
+        QCOMPARE(m.Image1->firstEnabledEffect(), m.MonochromeEffect1); // effects stay
+        QTest::mouseClick(m.FlipBtn, Qt::LeftButton);
+        QVERIFY(m.Image1->Bitmap() == app.picture);
+    }
+
+    void flipActsOnUncommittedSliderResultAndCommitsIt() {
+        Loaded app;
+        TMain1& m = app.m();
+        m.TrackBar2->setValue(0.3f);
+        const QImage adjusted = m.Image1->Bitmap();
+        m.FlipBtnClick();
+        QImage expected;
+        flipHorizontalInto(adjusted, expected);
+        QVERIFY(m.Image3->Bitmap() == expected);
+    }
+
+    void undoShowsLoadedPictureAndCommittedEditsComeBack() {
+        Loaded app;
+        TMain1& m = app.m();
+        app.focus(m.TrackBar2);
+        m.TrackBar2->setValue(0.2f);
+        app.focus(m.TrackBar1); // commit the brightness
+        const QImage committed = m.Image3->Bitmap();
+        QTest::mouseClick(m.InvertBtn, Qt::LeftButton);
+        QTest::mouseClick(m.UndoBtn, Qt::LeftButton);
+        QVERIFY(m.Image1->Bitmap() == app.picture);
+        QVERIFY(m.Image3->Bitmap() == committed);
+        QVERIFY(!m.Image1->firstEnabledEffect());
+        QCOMPARE(m.TrackBar2->value(), 0.f);
+        app.focus(m.TrackBar1);
+        m.TrackBar1->setValue(1.1f);
+        QCOMPARE(maxDifference(m.Image1->Bitmap(), contrast(committed, 1.1f)), 0);
+    }
+
+    void undoBeforeAnyLoadEmptiesTheWorkingPicture() {
+        AppFixture app;
+        TMain1& m = app.main();
+        m.Image1->setBitmap(makePicture(8, 8));
+        QTest::mouseClick(m.UndoBtn, Qt::LeftButton);
+        QVERIFY(m.Image1->Bitmap().isNull());
+        QVERIFY(app.ui.errors.isEmpty());
+    }
+
+    void extremeAndOddShapes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1x1") << QSize(1, 1);
+        QTest::newRow("wide") << QSize(3000, 1);
+        QTest::newRow("tall") << QSize(1, 3000);
+    }
+    void extremeAndOddShapes() {
+        QFETCH(QSize, size);
+        Loaded app(size.width(), size.height());
+        TMain1& m = app.m();
+        for (FloatSlider* slider :
+             {static_cast<FloatSlider*>(m.TrackBar1), m.TrackBar2,
+              static_cast<FloatSlider*>(m.HueTrackBar1), m.TrackBar3, m.TrackBar4}) {
+            slider->setValue(slider->minimum());
+            slider->setValue(slider->maximum());
+        }
+        QVERIFY(!m.Image1->Bitmap().isNull());
+        QVERIFY(app.ui.errors.isEmpty());
+    }
+
+    void slidersTakeFineValues() {
+        Loaded app;
+        TMain1& m = app.m();
+        m.TrackBar3->setValue(0.03f);
+        QCOMPARE(m.TrackBar3->value(), 0.03f); // kept exactly, not snapped to a step
+        app.focus(m.TrackBar1);
+        QTest::keyClick(m.TrackBar1, Qt::Key_Right);
+        QVERIFY(m.TrackBar1->value() > 1.f && m.TrackBar1->value() < 1.1f);
+    }
+};
+
+QTEST_MAIN(SlidersTest)
+#include "tst_sliders.moc"
