@@ -248,6 +248,7 @@ void TMain1::createTabs() {
     TabControl1 = new QTabWidget(this);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->setTabPosition(QTabWidget::North);
+    TabControl1->setDocumentMode(true); // no frame: the 100-high thumbnails need every pixel
     TabItem1 = new QWidget;
     TabItem1->setObjectName(QStringLiteral("TabItem1"));
     ListBox1 = new ThumbnailStrip(TabItem1);
