@@ -68,28 +68,40 @@ void padRow(const uchar* row, int width, int margin, float* padded) {
 
 // Sums a chunk of `count` channels of one output row: the row taps from the padded row
 // (`centre` points at the chunk's first channel there), the column taps from the picture's
-// rows, whose chunk starts are in `columnRows`, and stores the rounded result.
+// rows, whose chunk starts are in `columnRows`, and stores the rounded result. Taps are taken
+// two at a time, so that the running sums pass through the registers half as often.
 QUILLANE_SIMD_CLONES
 void blurChunk(const float* __restrict centre, const Tap* rowTaps, int rowTapCount,
                const uchar* const* columnRows, const Tap* columnTaps, int columnTapCount,
-               float* __restrict sums, uchar* __restrict out, int count) {
-    {
-        const float* __restrict from = centre + rowTaps[0].offset * 4;
-        const float w = rowTaps[0].weight;
+               float* __restrict sums, int count, uchar* __restrict out) {
+    for (int i = 0; i < count; ++i)
+        sums[i] = 0.0f;
+    int t = 0;
+    for (; t + 1 < rowTapCount; t += 2) {
+        const float* __restrict a = centre + rowTaps[t].offset * 4;
+        const float* __restrict b = centre + rowTaps[t + 1].offset * 4;
+        const float wa = rowTaps[t].weight, wb = rowTaps[t + 1].weight;
         for (int i = 0; i < count; ++i)
-            sums[i] = w * from[i];
+            sums[i] += wa * a[i] + wb * b[i];
     }
-    for (int t = 1; t < rowTapCount; ++t) {
-        const float* __restrict from = centre + rowTaps[t].offset * 4;
-        const float w = rowTaps[t].weight;
+    if (t < rowTapCount) {
+        const float* __restrict a = centre + rowTaps[t].offset * 4;
+        const float wa = rowTaps[t].weight;
         for (int i = 0; i < count; ++i)
-            sums[i] += w * from[i];
+            sums[i] += wa * a[i];
     }
-    for (int t = 0; t < columnTapCount; ++t) {
-        const uchar* __restrict from = columnRows[t];
-        const float w = columnTaps[t].weight;
+    for (t = 0; t + 1 < columnTapCount; t += 2) {
+        const uchar* __restrict a = columnRows[t];
+        const uchar* __restrict b = columnRows[t + 1];
+        const float wa = columnTaps[t].weight, wb = columnTaps[t + 1].weight;
         for (int i = 0; i < count; ++i)
-            sums[i] += w * float(from[i]);
+            sums[i] += wa * float(a[i]) + wb * float(b[i]);
+    }
+    if (t < columnTapCount) {
+        const uchar* __restrict a = columnRows[t];
+        const float wa = columnTaps[t].weight;
+        for (int i = 0; i < count; ++i)
+            sums[i] += wa * float(a[i]);
     }
     for (int i = 0; i < count; ++i)
         out[i] = uchar(int(std::min(sums[i] + 0.5f, 255.0f)));
@@ -130,7 +142,7 @@ void boxBlurInto(const QImage& source, float amount, QImage& target) {
                     }
                     blurChunk(padded.data() + margin * 4 + start, rowTaps.data(),
                               int(rowTaps.size()), columnRows.data(), columnTaps.data(),
-                              int(columnTaps.size()), sums.data(), outRow + start, count);
+                              int(columnTaps.size()), sums.data(), count, outRow + start);
                 }
             }
         });

@@ -2,6 +2,7 @@
 #include "platform/pixels/RowBands.h"
 #include "platform/pixels/TargetImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -52,6 +53,8 @@ inline quint32 blend(quint32 a, quint32 b, quint32 weight) {
 // each target row; the blend weights are their fractions rounded to 1/256 of a pixel.
 constexpr int FractionBits = 32;
 constexpr double FixedOne = double(qint64(1) << FractionBits);
+constexpr int TileRows = 32;
+constexpr int TileColumns = 128;
 
 class RotationSampler {
 public:
@@ -122,15 +125,25 @@ void rotatedInto(const QImage& source, float degrees, QImage& target) {
     const qint64 stepX = std::llround(c * FixedOne);
     const qint64 stepY = std::llround(-s * FixedOne);
     const int width = size.width();
+    // A target row crosses the source on a slant, touching a new source row every pixel or
+    // two; walking the target in tiles keeps the source rows in use within the caches.
     forEachRowBand(size.height(), width, [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const double dx = 0.5 - targetCentreX;
-            const double dy = y + 0.5 - targetCentreY;
-            qint64 fixedX = std::llround((dx * c + dy * s + sourceCentreX) * FixedOne);
-            qint64 fixedY = std::llround((-dx * s + dy * c + sourceCentreY) * FixedOne);
-            quint32* out = reinterpret_cast<quint32*>(targetBits + y * targetStride);
-            for (int x = 0; x < width; ++x, fixedX += stepX, fixedY += stepY)
-                out[x] = sampler.sample(fixedX, fixedY);
+        for (int tileTop = first; tileTop < end; tileTop += TileRows) {
+            const int tileEnd = std::min(tileTop + TileRows, end);
+            for (int tileLeft = 0; tileLeft < width; tileLeft += TileColumns) {
+                const int tileRight = std::min(tileLeft + TileColumns, width);
+                for (int y = tileTop; y < tileEnd; ++y) {
+                    const double dx = 0.5 - targetCentreX;
+                    const double dy = y + 0.5 - targetCentreY;
+                    qint64 fixedX = std::llround((dx * c + dy * s + sourceCentreX) * FixedOne) +
+                                    tileLeft * stepX;
+                    qint64 fixedY = std::llround((-dx * s + dy * c + sourceCentreY) * FixedOne) +
+                                    tileLeft * stepY;
+                    quint32* out = reinterpret_cast<quint32*>(targetBits + y * targetStride);
+                    for (int x = tileLeft; x < tileRight; ++x, fixedX += stepX, fixedY += stepY)
+                        out[x] = sampler.sample(fixedX, fixedY);
+                }
+            }
         }
     });
 }
