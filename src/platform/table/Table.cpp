@@ -116,12 +116,15 @@ void Table::openChecked(const FieldDefs& expected) {
     TableOrder order(fields, m_indexFieldNames);
     connection->configureForWriting();
     // Reads every page of the rows once: a truncated or corrupt file shows here, as Damaged.
-    connection->scalar(QStringLiteral("SELECT count(*) FROM records"));
+    const int count = connection->scalar(QStringLiteral("SELECT count(*) FROM records")).toInt();
+    const qint64 version = connection->scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
 
     m_connection = std::move(connection);
     m_fields = fields;
     m_order = order;
     m_state = State::Browse;
+    m_count = count;
+    m_countVersion = version;
     ensureOrderIndex();
     const auto row = fetchRow(QString(), {});
     setCurrent(row, true, !row);
@@ -137,6 +140,7 @@ void Table::close() {
     m_bof = m_eof = true;
     m_batchDepth = 0;
     m_batchChangedRows = false;
+    m_count = -1;
     m_connection.reset();
     emit closed();
 }
@@ -319,7 +323,12 @@ int Table::recNo() const {
 
 int Table::recordCount() const {
     requireOpen();
-    return m_connection->scalar(QStringLiteral("SELECT count(*) FROM records")).toInt();
+    const qint64 version = m_connection->scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (m_count < 0 || version != m_countVersion) {
+        m_count = m_connection->scalar(QStringLiteral("SELECT count(*) FROM records")).toInt();
+        m_countVersion = version;
+    }
+    return m_count;
 }
 
 void Table::append() {
@@ -374,6 +383,8 @@ void Table::insertRow() {
         rowId = query.lastInsertId().toLongLong();
     }
     transaction.commit();
+    if (m_count >= 0)
+        ++m_count;
 
     TableRow row{rowId, m_buffer};
     if (autoInc >= 0)
@@ -440,8 +451,15 @@ void Table::deleteRow() {
         throw TableError(QStringLiteral("Cannot perform this operation on an empty table."));
     const TableRow row = *m_current;
     WriteTransaction transaction(*m_connection);
-    m_connection->run(QStringLiteral("DELETE FROM records WHERE rowid = ?"), {row.rowId});
+    int deleted = 0;
+    {
+        const QSqlQuery query =
+            m_connection->run(QStringLiteral("DELETE FROM records WHERE rowid = ?"), {row.rowId});
+        deleted = query.numRowsAffected();
+    }
     transaction.commit();
+    if (m_count >= 0)
+        m_count -= deleted;
 
     QVariantList values;
     if (auto following = fetchRow(m_order->after(row, &values), values)) {
@@ -537,6 +555,7 @@ void Table::endBatch() {
     try {
         m_connection->commit();
     } catch (...) {
+        m_count = -1; // rolled back: count again
         if (announce)
             emit rowsChanged();
         throw;

@@ -149,6 +149,10 @@ private:
     QVariantList m_buffer;
     bool m_bof = true;
     bool m_eof = true;
+    // The row count as last counted, valid while no other connection has changed the file
+    // (SQLite's data_version): counting 100,000 rows costs more than writing one.
+    mutable int m_count = -1;
+    mutable qint64 m_countVersion = 0;
     int m_batchDepth = 0;
     bool m_batchChangedRows = false;
 };

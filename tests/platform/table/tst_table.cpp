@@ -444,6 +444,26 @@ private slots:
         QCOMPARE(opens.count(), 1);
     }
 
+    void countAndRowsFollowOtherWriters() {
+        Table mine;
+        mine.setFileName(file(QStringLiteral("History.cds")));
+        mine.create(catalogueFields());
+        appendPicture(mine, "mine", "/m.jpg");
+        Table other;
+        other.setFileName(mine.fileName());
+        other.open();
+        QCOMPARE(other.recordCount(), 1);
+        appendPicture(other, "other", "/o.jpg");
+        appendPicture(mine, "mine again", "/m2.jpg");
+        QCOMPARE(mine.recordCount(), 3);
+        QCOMPARE(other.recordCount(), 3);
+        QCOMPARE(namesInOrder(other), (QStringList{"mine", "other", "mine again"}));
+        other.first();
+        other.deleteRow();
+        QCOMPARE(mine.recordCount(), 2);
+        QCOMPARE(other.recordCount(), 2);
+    }
+
     void manyTablesReleaseTheirConnections() {
         for (int i = 0; i < 20; ++i) {
             Table table;
