@@ -101,4 +101,14 @@ QUILLANE_BENCH(pixels_steps) {
             name, ms <= step.limit * copyMs,
             QStringLiteral("%1 x memcpy, at most %2").arg(ms / copyMs, 0, 'f', 2).arg(step.limit));
     }
+
+    // For information: the blur's cost grows with its reach and with steps that fall between
+    // pixels (twice the taps).
+    p.working = p.committed = p.mirror = loaded;
+    const double copyMs = quillane::bench::Context::memcpyMs(bytes);
+    for (const float amount : {3.3f, 10.0f}) {
+        const auto step = filterStep("BoxBlur", "BlurAmount", amount, amount);
+        ctx.ratio(QStringLiteral("step blur (%1)").arg(amount),
+                  quillane::bench::Context::medianMs(Runs, [&] { step(turn++); }), copyMs);
+    }
 }

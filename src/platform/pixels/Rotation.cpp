@@ -56,34 +56,67 @@ constexpr double FixedOne = double(qint64(1) << FractionBits);
 constexpr int TileRows = 32;
 constexpr int TileColumns = 128;
 
+// The columns [begin, end) of a target row, within [0, width), where a + b x lies strictly
+// between lo and hi.
+struct Span {
+    int begin, end;
+};
+Span spanWhere(double a, double b, double lo, double hi, int width) {
+    if (std::abs(b) < 1e-12)
+        return lo < a && a < hi ? Span{0, width} : Span{0, 0};
+    double from = (lo - a) / b, to = (hi - a) / b;
+    if (from > to)
+        std::swap(from, to);
+    from = std::clamp(std::ceil(from), 0.0, double(width));
+    to = std::clamp(std::floor(to) + 1, 0.0, double(width));
+    return {int(from), int(to)};
+}
+
+Span intersection(Span a, Span b) {
+    const int begin = std::max(a.begin, b.begin);
+    return {begin, std::max(begin, std::min(a.end, b.end))};
+}
+
 class RotationSampler {
 public:
     explicit RotationSampler(const QImage& source)
         : m_bits(source.constBits()), m_stride(source.bytesPerLine()), m_width(source.width()),
           m_height(source.height()) {}
 
-    quint32 sample(qint64 fixedX, qint64 fixedY) const {
-        constexpr qint64 Half = qint64(1) << (FractionBits - 9);
-        const qint64 x256 = (fixedX + Half) >> (FractionBits - 8);
-        const qint64 y256 = (fixedY + Half) >> (FractionBits - 8);
-        const qint64 x = x256 >> 8, y = y256 >> 8;
-        const quint32 fx = quint32(x256 & 255), fy = quint32(y256 & 255);
-        if (x >= 0 && x < m_width - 1 && y >= 0 && y < m_height - 1) {
-            const quint32* top = row(y) + x;
-            const quint32* bottom = row(y + 1) + x;
-            return blend(blend(top[0], top[1], fx), blend(bottom[0], bottom[1], fx), fy);
-        }
-        if (x < -1 || x >= m_width || y < -1 || y >= m_height)
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    // A point whose four neighbours all lie inside the picture.
+    quint32 inside(qint64 fixedX, qint64 fixedY) const {
+        const Point p = split(fixedX, fixedY);
+        const quint32* top = row(p.y) + p.x;
+        const quint32* bottom = row(p.y + 1) + p.x;
+        return blend(blend(top[0], top[1], p.fx), blend(bottom[0], bottom[1], p.fx), p.fy);
+    }
+
+    // Any point; pixels beyond the picture count as transparent.
+    quint32 anywhere(qint64 fixedX, qint64 fixedY) const {
+        const Point p = split(fixedX, fixedY);
+        if (p.x < -1 || p.x >= m_width || p.y < -1 || p.y >= m_height)
             return 0;
-        return blend(blend(pixel(x, y), pixel(x + 1, y), fx),
-                     blend(pixel(x, y + 1), pixel(x + 1, y + 1), fx), fy);
+        return blend(blend(pixel(p.x, p.y), pixel(p.x + 1, p.y), p.fx),
+                     blend(pixel(p.x, p.y + 1), pixel(p.x + 1, p.y + 1), p.fx), p.fy);
     }
 
 private:
+    struct Point {
+        qint64 x, y;    // the top-left neighbour
+        quint32 fx, fy; // weights of the right and lower neighbours, 0..255
+    };
+    static Point split(qint64 fixedX, qint64 fixedY) {
+        constexpr qint64 Half = qint64(1) << (FractionBits - 9);
+        const qint64 x256 = (fixedX + Half) >> (FractionBits - 8);
+        const qint64 y256 = (fixedY + Half) >> (FractionBits - 8);
+        return {x256 >> 8, y256 >> 8, quint32(x256 & 255), quint32(y256 & 255)};
+    }
     const quint32* row(qint64 y) const {
         return reinterpret_cast<const quint32*>(m_bits + y * m_stride);
     }
-    // Beyond the edge everything is transparent.
     quint32 pixel(qint64 x, qint64 y) const {
         if (x < 0 || x >= m_width || y < 0 || y >= m_height)
             return 0;
@@ -94,6 +127,44 @@ private:
     qsizetype m_stride;
     int m_width, m_height;
 };
+
+// Fills one stretch [begin, end) of a target row, the source point of column x being
+// (startX + x stepX, startY + x stepY): nothing but transparency outside the picture's
+// footprint, unchecked sampling well inside it, checked sampling along its edges. The spans
+// are found with a margin, so that the checked stretches take in every doubtful column.
+void rotateStretch(const RotationSampler& sampler, qint64 startX, qint64 startY, qint64 stepX,
+                   qint64 stepY, int begin, int end, quint32* out) {
+    const double x0 = startX / FixedOne, y0 = startY / FixedOne;
+    const double dx = stepX / FixedOne, dy = stepY / FixedOne;
+    constexpr double Margin = 0.01;
+    const int rowWidth = end;
+    const Span near =
+        intersection(spanWhere(x0, dx, -1 - Margin, sampler.width() + Margin, rowWidth),
+                     spanWhere(y0, dy, -1 - Margin, sampler.height() + Margin, rowWidth));
+    const Span outer = {std::max(begin, near.begin - 1), std::min(end, near.end + 1)};
+    const Span deep =
+        intersection(spanWhere(x0, dx, Margin, sampler.width() - 1 - Margin, rowWidth),
+                     spanWhere(y0, dy, Margin, sampler.height() - 1 - Margin, rowWidth));
+    const Span inner = intersection({deep.begin + 1, deep.end - 1}, outer);
+    if (outer.begin >= outer.end) {
+        std::fill(out + begin, out + end, 0u);
+        return;
+    }
+    std::fill(out + begin, out + outer.begin, 0u);
+    auto checked = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            out[x] = sampler.anywhere(startX + x * stepX, startY + x * stepY);
+    };
+    if (inner.begin < inner.end) {
+        checked(outer.begin, inner.begin);
+        for (int x = inner.begin; x < inner.end; ++x)
+            out[x] = sampler.inside(startX + x * stepX, startY + x * stepY);
+        checked(inner.end, outer.end);
+    } else {
+        checked(outer.begin, outer.end);
+    }
+    std::fill(out + outer.end, out + end, 0u);
+}
 
 } // namespace
 
@@ -135,13 +206,12 @@ void rotatedInto(const QImage& source, float degrees, QImage& target) {
                 for (int y = tileTop; y < tileEnd; ++y) {
                     const double dx = 0.5 - targetCentreX;
                     const double dy = y + 0.5 - targetCentreY;
-                    qint64 fixedX = std::llround((dx * c + dy * s + sourceCentreX) * FixedOne) +
-                                    tileLeft * stepX;
-                    qint64 fixedY = std::llround((-dx * s + dy * c + sourceCentreY) * FixedOne) +
-                                    tileLeft * stepY;
-                    quint32* out = reinterpret_cast<quint32*>(targetBits + y * targetStride);
-                    for (int x = tileLeft; x < tileRight; ++x, fixedX += stepX, fixedY += stepY)
-                        out[x] = sampler.sample(fixedX, fixedY);
+                    const qint64 startX =
+                        std::llround((dx * c + dy * s + sourceCentreX) * FixedOne);
+                    const qint64 startY =
+                        std::llround((-dx * s + dy * c + sourceCentreY) * FixedOne);
+                    rotateStretch(sampler, startX, startY, stepX, stepY, tileLeft, tileRight,
+                                  reinterpret_cast<quint32*>(targetBits + y * targetStride));
                 }
             }
         }
