@@ -138,6 +138,9 @@ private slots:
         QTest::newRow("30") << QSize(31, 17) << 30.0f;
         QTest::newRow("-12.5") << QSize(20, 25) << -12.5f;
         QTest::newRow("200") << QSize(9, 40) << 200.0f;
+        QTest::newRow("half a degree") << QSize(50, 30) << 0.5f;
+        QTest::newRow("tiny") << QSize(2, 3) << 10.0f;
+        QTest::newRow("thin") << QSize(1, 40) << 60.0f;
         QTest::newRow("several bands") << QSize(700, 500) << 33.0f;
     }
     void interpolatesBilinearly() {
