@@ -132,6 +132,24 @@ QUILLANE_BENCH(table_catalogue) {
                  QStringLiteral("%1 x").arg(withGridMs / plainMs, 0, 'f', 2));
     }
 
+    // Sort by Name on the history: the first time builds the order's index in the file.
+    {
+        Table history;
+        history.setFileName(historyPath);
+        history.open();
+        QElapsedTimer timer;
+        timer.start();
+        history.setIndexFieldNames(QStringLiteral("Name"));
+        ctx.value("order 100,000 rows by Name, first time (builds the index)",
+                  timer.nsecsElapsed() / 1e6, "ms");
+        history.close();
+        timer.start();
+        history.open();
+        history.first();
+        ctx.value("open 100,000 rows ordered by Name, index present", timer.nsecsElapsed() / 1e6,
+                  "ms");
+    }
+
     // Favourites: 1,000 rows ordered by Path; the duplicate test looks the path up first.
     const QString favoritesPath = ctx.scratch() + QStringLiteral("/Favorites.cds");
     fillCatalogue(favoritesPath, 1000);

@@ -95,6 +95,9 @@ OpenOutcome Table::openOrRecover(const FieldDefs& fields) {
         if (!error.damaged())
             throw;
         reason = error.message();
+        const QString prefix = shortName(m_fileName) + QStringLiteral(": ");
+        if (reason.startsWith(prefix))
+            reason = reason.mid(prefix.size());
     }
     const QString movedTo = moveDamagedAside(m_fileName);
     create(fields);
