@@ -212,6 +212,24 @@ private slots:
         QCOMPARE(maxDifference(m.Image1->displayImage(), inverted), 0);
     }
 
+    void cropEffectShowsOnlyItsRectangle() {
+        Loaded app(200, 100);
+        TMain1& m = app.m();
+        m.Image1->setWrapMode(PictureControl::WrapMode::Original);
+        m.ClearEffects();
+        m.CropEffect1->setRect({20, 10}, {60, 40});
+        m.CropEffect1->setEnabled(true);
+        const QImage shown = m.Image1->grab().toImage();
+        const QImage picture = m.Image1->Bitmap().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.pixel(30, 20), picture.pixel(30, 20)); // inside
+        QVERIFY(shown.pixel(100, 60) != picture.pixel(100, 60)); // outside: not drawn
+        QVERIFY(shown.pixel(5, 5) != picture.pixel(5, 5));
+        // Right/bottom above or left of left/top: nothing of the picture shows.
+        m.CropEffect1->setRect({60, 40}, {20, 10});
+        const QImage none = m.Image1->grab().toImage();
+        QVERIFY(none.pixel(30, 20) != picture.pixel(30, 20));
+    }
+
     void effectComputedOncePerChange() {
         Loaded app(800, 600);
         TMain1& m = app.m();
