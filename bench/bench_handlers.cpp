@@ -1,6 +1,7 @@
 // Whole slider steps and one-shot edits through the real main window's handlers on a
 // 12-megapixel picture, each as a multiple of one plain memory copy of that picture.
 #include "Bench.h"
+#include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
 
@@ -11,16 +12,6 @@
 using namespace quillane;
 
 namespace {
-
-class QuietUi : public Ui {
-public:
-    QStringList errors;
-    void showError(QWidget*, const QString& message) override { errors << message; }
-    bool askYesNo(QWidget*, const QString&, const QString&) override { return true; }
-    bool runOpenDialog(QWidget*, FileDialogSettings&) override { return false; }
-    bool runSaveDialog(QWidget*, FileDialogSettings&) override { return false; }
-    void popupMenu(QMenu*, const QPoint&) override {}
-};
 
 QImage scene(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -43,7 +34,7 @@ QUILLANE_BENCH(handlers_pixels) {
     QDir::setCurrent(folder);
     const QString path = folder + "/scene.png";
     QImageWriter(path, "png").write(scene(4000, 3000));
-    QuietUi ui;
+    bench::BenchUi ui;
     createWindows(ui, {});
     TMain1& m = *Main1;
     m.LoadPicture(path);

@@ -1,6 +1,7 @@
 // Opening pictures through the real main window: the whole Open command against one plain
 // decode of the same file, and the memory that the thumbnail strip keeps.
 #include "Bench.h"
+#include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
 
@@ -14,23 +15,6 @@
 using namespace quillane;
 
 namespace {
-
-// Answers the open dialog with the next queued name; everything else is a programming error.
-class BenchUi : public Ui {
-public:
-    QStringList openAnswers;
-    QStringList errors;
-    void showError(QWidget*, const QString& message) override { errors << message; }
-    bool askYesNo(QWidget*, const QString&, const QString&) override { return true; }
-    bool runOpenDialog(QWidget*, FileDialogSettings& dialog) override {
-        if (openAnswers.isEmpty())
-            return false;
-        dialog.fileName = openAnswers.takeFirst();
-        return true;
-    }
-    bool runSaveDialog(QWidget*, FileDialogSettings&) override { return false; }
-    void popupMenu(QMenu*, const QPoint&) override {}
-};
 
 // A photo-like picture: smooth gradients with fine noise, so that JPEG has real work to do.
 QImage photo(int width, int height) {
@@ -63,7 +47,7 @@ QString writeJpeg(const QString& path, int width, int height) {
 }
 
 struct Program {
-    BenchUi ui;
+    bench::BenchUi ui;
     explicit Program(const QString& folder) {
         QDir::setCurrent(folder);
         createWindows(ui, {});
