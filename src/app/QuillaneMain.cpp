@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 #include <cmath>
@@ -402,6 +403,21 @@ void TMain1::connectHandlers() {
     connect(ListBox1, &ThumbnailStrip::itemClicked, this, [this](ThumbnailItem* item) {
         runGuarded(m_ui, this, [this, item] { ListBox1ItemClick(item); });
     });
+    // Keyboard access to the commonest commands. The button takes the focus first, as a click
+    // would, so that a slider being adjusted commits before the command runs.
+    const std::pair<QKeySequence, QPushButton*> shortcuts[] = {
+        {QKeySequence::Open, OpenBtn},
+        {QKeySequence::Save, SaveBtn},
+        {QKeySequence::Undo, UndoBtn},
+        {QKeySequence::Print, PrintBtn},
+        {QKeySequence::HelpContents, HelpBtn}};
+    for (const auto& [keys, button] : shortcuts) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->click();
+        });
+    }
     connectSlider(TrackBar1, &TMain1::TrackBar1Change, &TMain1::TrackBar1Exit);
     connectSlider(TrackBar2, &TMain1::TrackBar2Change, &TMain1::TrackBar2Exit);
     connectSlider(HueTrackBar1, &TMain1::HueTrackBar1Change, &TMain1::HueTrackBar1Exit);

@@ -152,6 +152,17 @@ private slots:
         QCOMPARE(maxDifference(m.Image1->displayImage(), expected), 0);
     }
 
+    void keyboardCommandCommitsTheSliderFirst() {
+        Loaded app;
+        TMain1& m = app.m();
+        app.focus(m.TrackBar1);
+        m.TrackBar1->setValue(0.5f);
+        const QImage adjusted = m.Image1->Bitmap();
+        QTest::keySequence(&m, QKeySequence::Undo);
+        QVERIFY(m.Image3->Bitmap() == adjusted); // committed before Undo ran
+        QVERIFY(m.Image1->Bitmap() == app.picture);
+    }
+
     void rotation() {
         Loaded app(64, 48);
         TMain1& m = app.m();
@@ -221,7 +232,7 @@ private slots:
         m.CropEffect1->setEnabled(true);
         const QImage shown = m.Image1->grab().toImage();
         const QImage picture = m.Image1->Bitmap().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown.pixel(30, 20), picture.pixel(30, 20)); // inside
+        QCOMPARE(shown.pixel(30, 20), picture.pixel(30, 20));    // inside
         QVERIFY(shown.pixel(100, 60) != picture.pixel(100, 60)); // outside: not drawn
         QVERIFY(shown.pixel(5, 5) != picture.pixel(5, 5));
         // Right/bottom above or left of left/top: nothing of the picture shows.
