@@ -1,43 +1,99 @@
 #include "platform/pictureio/PictureLoader.h"
 #include "platform/core/FacilityError.h"
+#include "platform/pictureio/DecoderProcess.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef QUILLANE_DECODER_BUILD_PATH
+#define QUILLANE_DECODER_BUILD_PATH "quillane-decoder"
+#endif
 
 namespace quillane {
 
-QString loadErrorMessage(const QString& path) {
-    return QStringLiteral("Loading bitmap failed (%1).").arg(path);
+namespace {
+
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+} // namespace
+
+QString PictureLoader::decoderProgram() {
+    const QString name = QStringLiteral("quillane-decoder");
+    const QByteArray chosen = qgetenv("QUILLANE_DECODER");
+    if (!chosen.isEmpty())
+        return QFile::decodeName(chosen);
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + u'/' + name;
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+    return QFile::decodeName(QUILLANE_DECODER_BUILD_PATH);
 }
 
-bool isReadableExtension(const QString& suffix) {
-    static const QStringList readable = {
-        QStringLiteral("bmp"), QStringLiteral("ico"),  QStringLiteral("jpg"),
-        QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
-        QStringLiteral("tif"), QStringLiteral("tiff")};
-    return readable.contains(suffix.toLower());
+qint64 PictureLoader::memoryCapForBudget(qint64 pixelBudget) {
+    // Room for the picture twice over (decoded and turned upright) plus the decoders' own
+    // needs; a file that claims a small picture but makes a decoder allocate gigabytes fails.
+    constexpr qint64 base = qint64(768) << 20;
+    return base + 2 * 4 * qMax<qint64>(pixelBudget, 0);
 }
 
-QImage decodePictureFile(const QString& path, qint64 pixelBudget) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (!isReadableExtension(suffix))
-        throw FacilityError(loadErrorMessage(path));
-    QImageReader reader(path, suffix.toLatin1());
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > pixelBudget)
-        throw FacilityError(loadErrorMessage(path));
-    // Qt's own default limit (128 MB) is below ordinary camera photos: the budget rules.
-    reader.setAllocationLimit(int(pixelBudget * 4 / (1024 * 1024)) + 1);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        throw FacilityError(loadErrorMessage(path));
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    return image;
+PictureLoader::PictureLoader(qint64 pixelBudget)
+    : m_pixelBudget(pixelBudget), m_memoryCap(memoryCapForBudget(pixelBudget)),
+      m_decoder(std::make_unique<DecoderProcess>(decoderProgram(), m_memoryCap)) {}
+
+PictureLoader::~PictureLoader() = default;
+
+PictureLoader::Statistics PictureLoader::statistics() const {
+    Statistics statistics = m_statistics;
+    statistics.helpersStarted = m_decoder->helpersStarted();
+    return statistics;
 }
 
-PictureLoader::PictureLoader(qint64 pixelBudget) : m_pixelBudget(pixelBudget) {}
+qint64 PictureLoader::helperProcessId() const {
+    return m_decoder->processId();
+}
 
-QImage PictureLoader::load(const QString& path) { return decodePictureFile(path, m_pixelBudget); }
+QImage PictureLoader::load(const QString& path) {
+    const auto fail = [&]() -> QImage {
+        ++m_statistics.failures;
+        throw FacilityError(loadErrorMessage(path));
+    };
+    const QString extension = pictureFileExtension(path);
+    if (!isReadableExtension(extension))
+        return fail();
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; only regular files are read.
+    FileDescriptor file{
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    struct stat info {};
+    if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return fail();
+
+    QImage picture;
+    switch (m_decoder->decode(file.fd, extension, m_pixelBudget, m_timeLimit, picture)) {
+    case DecoderProcess::Outcome::Decoded:
+        break;
+    case DecoderProcess::Outcome::Crashed:
+        ++m_statistics.helperCrashes;
+        return fail();
+    case DecoderProcess::Outcome::TimedOut:
+        ++m_statistics.helperTimeouts;
+        return fail();
+    case DecoderProcess::Outcome::NotAPicture:
+    case DecoderProcess::Outcome::Unavailable:
+        return fail();
+    }
+    ++m_statistics.decodes;
+    return picture;
+}
 
 } // namespace quillane

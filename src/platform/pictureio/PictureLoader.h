@@ -1,34 +1,65 @@
 #pragma once
 
+#include "platform/pictureio/PictureDecoding.h" // decodePictureFile: in-process decoding
+#include "platform/pictureio/PictureFormats.h"
+
 #include <QImage>
 #include <QString>
+#include <chrono>
+#include <memory>
 
 namespace quillane {
 
-// Pictures larger than this many pixels are refused: enough for any camera photo, small
-// enough that a hostile header cannot make us allocate gigabytes.
-inline constexpr qint64 kDefaultPixelBudget = 256'000'000;
+class DecoderProcess;
 
 // The bitmap facility's file reading: picks the decoder by the file name's extension, applies
 // the EXIF orientation, refuses pictures over the pixel budget. Every picture comes back as
 // premultiplied ARGB32. Failures throw FacilityError("Loading bitmap failed (<path>).").
+//
+// Decoding runs in a helper process (quillane-decoder) limited in memory and time, so that a
+// damaged or hostile file that crashes a decoder, hangs it or makes it allocate gigabytes
+// gives the load error and the program goes on. One helper waits ahead of need; the pixels
+// come back through shared memory. The helper is found through the environment variable
+// QUILLANE_DECODER, else next to the running program, else in the build tree.
+// Use from one thread.
 class PictureLoader {
 public:
     explicit PictureLoader(qint64 pixelBudget = kDefaultPixelBudget);
+    ~PictureLoader(); // ends the helper
+    PictureLoader(const PictureLoader&) = delete;
+    PictureLoader& operator=(const PictureLoader&) = delete;
+
     QImage load(const QString& path);
 
     qint64 pixelBudget() const { return m_pixelBudget; }
 
+    // The longest one decode may take; the helper is then killed (default 20 s).
+    void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+    std::chrono::milliseconds timeLimit() const { return m_timeLimit; }
+
+    // The helper's address-space limit in bytes, derived from the pixel budget.
+    qint64 memoryCap() const { return m_memoryCap; }
+
+    struct Statistics {
+        int decodes = 0;        // pictures decoded by the helper
+        int failures = 0;       // loads that gave the load error
+        int helperCrashes = 0;  // helpers that died while decoding
+        int helperTimeouts = 0; // helpers killed at the time limit
+        int helpersStarted = 0;
+    };
+    Statistics statistics() const;
+    // The waiting helper's process id, 0 when there is none (for tests).
+    qint64 helperProcessId() const;
+
+    static QString decoderProgram();
+    static qint64 memoryCapForBudget(qint64 pixelBudget);
+
 private:
     qint64 m_pixelBudget;
+    qint64 m_memoryCap;
+    std::chrono::milliseconds m_timeLimit{20000};
+    std::unique_ptr<DecoderProcess> m_decoder;
+    Statistics m_statistics;
 };
-
-// Extensions the program reads (lower case, without dot).
-bool isReadableExtension(const QString& suffix);
-
-// Decodes in this process; used by PictureLoader and by the benchmarks.
-QImage decodePictureFile(const QString& path, qint64 pixelBudget);
-
-QString loadErrorMessage(const QString& path);
 
 } // namespace quillane

@@ -1,0 +1,210 @@
+#include "platform/pictureio/DecoderProcess.h"
+#include "platform/pictureio/DecoderProtocol.h"
+#include "platform/pictureio/SharedPixels.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QtDebug>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quillane {
+
+namespace {
+
+using namespace decoderprotocol;
+
+int openPidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return int(syscall(SYS_pidfd_open, pid, 0));
+#else
+    Q_UNUSED(pid);
+    return -1;
+#endif
+}
+
+// Waits up to `timeout` for `fd` to become readable; false on timeout.
+bool waitReadable(int fd, QDeadlineTimer deadline) {
+    for (;;) {
+        pollfd watch{fd, POLLIN, 0};
+        const qint64 remaining = deadline.remainingTime();
+        const int ready =
+            poll(&watch, 1, remaining < 0 ? -1 : int(qMin<qint64>(remaining, 1 << 30)));
+        if (ready > 0)
+            return true;
+        if (ready == 0)
+            return false;
+        if (errno != EINTR)
+            return true; // let the read report the problem
+    }
+}
+
+} // namespace
+
+DecoderProcess::DecoderProcess(QString program, qint64 memoryCap)
+    : m_program(std::move(program)), m_memoryCap(memoryCap) {
+    start();
+}
+
+DecoderProcess::~DecoderProcess() {
+    retire(true);
+}
+
+bool DecoderProcess::start() {
+    if (m_pid > 0)
+        return true;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    int childEnd = ends[1];
+    if (childEnd == kHelperSocket) { // dup2 onto itself would keep close-on-exec set
+        childEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, kHelperSocket + 1);
+        close(ends[1]);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, childEnd, kHelperSocket);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const QByteArray program = QFile::encodeName(m_program);
+    const QByteArray cap = QByteArray::number(m_memoryCap);
+    const QByteArray parent = QByteArray::number(qint64(getpid()));
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("--memory-cap"),
+                    const_cast<char*>(cap.constData()),     const_cast<char*>("--parent"),
+                    const_cast<char*>(parent.constData()),  nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(childEnd);
+    if (failed != 0) {
+        close(ends[0]);
+        if (!m_warnedUnavailable)
+            qWarning("Picture decoder helper %s could not be started: %s", program.constData(),
+                     std::strerror(failed));
+        m_warnedUnavailable = true;
+        return false;
+    }
+    m_pid = pid;
+    m_socket = ends[0];
+    m_pidfd = openPidfd(pid);
+    ++m_started;
+    return true;
+}
+
+bool DecoderProcess::hasExited() const {
+    if (m_pidfd >= 0) {
+        pollfd watch{m_pidfd, POLLIN, 0};
+        return poll(&watch, 1, 0) > 0;
+    }
+    siginfo_t info{};
+    return waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == m_pid;
+}
+
+bool DecoderProcess::retire(bool kill) {
+    if (m_pid <= 0)
+        return false;
+    if (m_socket >= 0)
+        close(m_socket);
+    m_socket = -1;
+    // A helper whose socket closed is already dying; give it a moment to finish, then end it.
+    if (!kill && (m_pidfd < 0 || !waitReadable(m_pidfd, QDeadlineTimer(2000))))
+        kill = true;
+    if (kill)
+        ::kill(m_pid, SIGKILL);
+    int status = 0;
+    pid_t reaped;
+    do {
+        reaped = waitpid(m_pid, &status, 0);
+    } while (reaped < 0 && errno == EINTR);
+    if (m_pidfd >= 0)
+        close(m_pidfd);
+    m_pidfd = -1;
+    m_pid = -1;
+    if (reaped < 0)
+        return true; // collected elsewhere: its end is unknown, count it as a failure
+    return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extension,
+                                               qint64 pixelBudget,
+                                               std::chrono::milliseconds timeLimit,
+                                               QImage& picture) {
+    // A helper that died while waiting (killed from outside, say) is replaced first.
+    if (m_pid > 0 && hasExited())
+        retire(false);
+    if (!start())
+        return Outcome::Unavailable;
+    const Outcome outcome = exchange(fileFd, extension, pixelBudget, timeLimit, picture);
+    if (outcome != Outcome::Decoded)
+        start(); // the next picture finds a fresh helper waiting
+    return outcome;
+}
+
+DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& extension,
+                                                 qint64 pixelBudget,
+                                                 std::chrono::milliseconds timeLimit,
+                                                 QImage& picture) {
+    const QDeadlineTimer deadline(timeLimit);
+    Request request;
+    request.pixelBudget = pixelBudget;
+    const QByteArray ext = extension.toLatin1().left(qsizetype(sizeof request.extension) - 1);
+    std::memcpy(request.extension, ext.constData(), std::size_t(ext.size()));
+    if (!sendMessage(m_socket, &request, sizeof request, fileFd)) {
+        retire(false);
+        return Outcome::Crashed;
+    }
+    if (!waitReadable(m_socket, deadline)) {
+        retire(true);
+        return Outcome::TimedOut;
+    }
+    Reply reply;
+    int pixelsFd = -1;
+    const int received = receiveMessage(m_socket, &reply, sizeof reply, &pixelsFd);
+    if (received <= 0) {
+        retire(received < 0);
+        return Outcome::Crashed;
+    }
+
+    const qint64 lineBytes = qint64(reply.width) * 4;
+    const bool sound =
+        reply.magic == kReplyMagic && reply.status == Decoded && pixelsFd >= 0 && reply.width > 0 &&
+        reply.height > 0 && qint64(reply.width) * reply.height <= pixelBudget &&
+        reply.bytesPerLine >= lineBytes && reply.bytesPerLine % 4 == 0 &&
+        hasSealedSize(pixelsFd, std::size_t(reply.bytesPerLine) * std::size_t(reply.height));
+    if (sound) {
+        picture =
+            mapSharedPicture(pixelsFd, reply.width, reply.height, qsizetype(reply.bytesPerLine),
+                             QImage::Format_ARGB32_Premultiplied);
+    }
+    if (pixelsFd >= 0)
+        close(pixelsFd);
+    if (sound && !picture.isNull())
+        return Outcome::Decoded;
+    // A helper that has seen a file it could not decode is not trusted with the next one.
+    retire(true);
+    return Outcome::NotAPicture;
+}
+
+} // namespace quillane

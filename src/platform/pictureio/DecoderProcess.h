@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <chrono>
+#include <sys/types.h>
+
+namespace quillane {
+
+// One decoder helper process (quillane-decoder) kept waiting for a request, so that decoding
+// a picture does not wait for a process to start. A helper that crashed, hung, failed a decode
+// or died while waiting is ended and replaced by a fresh one. Synchronous; one thread only.
+class DecoderProcess {
+public:
+    enum class Outcome {
+        Decoded,     // the picture came back
+        NotAPicture, // the helper could not decode the file
+        Crashed,     // the helper died while decoding
+        TimedOut,    // the helper was killed at the time limit
+        Unavailable, // no helper could be started
+    };
+
+    // `program` is the helper's path; `memoryCap` its address-space limit in bytes.
+    DecoderProcess(QString program, qint64 memoryCap);
+    ~DecoderProcess();
+    DecoderProcess(const DecoderProcess&) = delete;
+    DecoderProcess& operator=(const DecoderProcess&) = delete;
+
+    // Decodes the open regular file `fileFd` with the decoder of `extension`.
+    Outcome decode(int fileFd, const QString& extension, qint64 pixelBudget,
+                   std::chrono::milliseconds timeLimit, QImage& picture);
+
+    // The waiting helper's process id, 0 when there is none.
+    pid_t processId() const { return m_pid > 0 ? m_pid : 0; }
+    int helpersStarted() const { return m_started; }
+
+private:
+    bool start();
+    bool hasExited() const;
+    // Ends the helper (if it still runs) and collects it; true when it had died by a signal
+    // or with a failure status on its own.
+    bool retire(bool kill);
+    Outcome exchange(int fileFd, const QString& extension, qint64 pixelBudget,
+                     std::chrono::milliseconds timeLimit, QImage& picture);
+
+    QString m_program;
+    qint64 m_memoryCap;
+    pid_t m_pid = -1;
+    int m_socket = -1;
+    int m_pidfd = -1;
+    int m_started = 0;
+    bool m_warnedUnavailable = false;
+};
+
+} // namespace quillane

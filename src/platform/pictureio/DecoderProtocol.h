@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QtGlobal>
+#include <cstddef>
+
+// The messages between the program and its decoder helper. They travel over a Unix
+// SOCK_SEQPACKET socket pair, one message per datagram, and carry file descriptors: the
+// request carries the open picture file, the reply the shared memory holding the pixels.
+namespace quillane::decoderprotocol {
+
+// The helper finds its end of the socket pair at this descriptor.
+inline constexpr int kHelperSocket = 3;
+
+inline constexpr quint32 kRequestMagic = 0x51445251; // "QRDQ"
+inline constexpr quint32 kReplyMagic = 0x51445250;   // "PRDQ"
+
+struct Request {
+    quint32 magic = kRequestMagic;
+    quint32 reserved = 0;
+    qint64 pixelBudget = 0;
+    char extension[8] = {}; // lower case, NUL-padded
+};
+
+enum Status : qint32 { Decoded = 0, NotAPicture = 1 };
+
+// With Decoded, the message carries a sealed memfd of at least bytesPerLine * height bytes
+// holding premultiplied ARGB32 lines.
+struct Reply {
+    quint32 magic = kReplyMagic;
+    qint32 status = NotAPicture;
+    qint32 width = 0;
+    qint32 height = 0;
+    qint64 bytesPerLine = 0;
+};
+
+// Sends one message with an optional descriptor (-1 for none). False when the peer is gone.
+bool sendMessage(int socket, const void* data, std::size_t size, int fd = -1);
+
+// Receives one message of exactly `size` bytes and at most one descriptor (-1 when none
+// came; the caller owns it). 1: received; 0: the peer closed its end; -1: broken message.
+int receiveMessage(int socket, void* data, std::size_t size, int* fd);
+
+} // namespace quillane::decoderprotocol

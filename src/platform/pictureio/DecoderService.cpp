@@ -1,0 +1,172 @@
+#include "platform/pictureio/DecoderService.h"
+#include "platform/pictureio/DecoderProtocol.h"
+#include "platform/pictureio/PictureDecoding.h"
+#include "platform/pictureio/SharedPixels.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+
+namespace quillane {
+
+namespace {
+
+using namespace decoderprotocol;
+
+// Shared memory for the decoder to write into; whatever it holds goes to the program as is.
+class SharedBuffers : public PixelBufferProvider {
+public:
+    ~SharedBuffers() override {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    QImage allocate(QSize size, QImage::Format format) override {
+        if (m_fd >= 0 ||
+            (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
+            return {};
+        const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+        m_fd = createSharedMemory(std::size_t(bytesPerLine) * std::size_t(size.height()));
+        if (m_fd < 0)
+            return {};
+        QImage image = mapSharedPicture(m_fd, size.width(), size.height(), bytesPerLine, format);
+        m_pixels = image.constBits();
+        return image;
+    }
+    // The block holding `image`'s pixels when the decoder used ours, else -1.
+    int descriptorOf(const QImage& image) const {
+        return m_pixels && image.constBits() == m_pixels ? m_fd : -1;
+    }
+
+private:
+    int m_fd = -1;
+    const uchar* m_pixels = nullptr;
+};
+
+// Faults that tests provoke on purpose (only when QUILLANE_DECODER_TEST_HOOKS=1): a file that
+// starts with one of these words makes the helper crash, hang or try to take more memory
+// than its limit.
+enum class TestFault { None, Abort, Hang, Memory };
+
+TestFault testFaultOf(int fileFd) {
+    static const bool enabled = qgetenv("QUILLANE_DECODER_TEST_HOOKS") == "1";
+    if (!enabled)
+        return TestFault::None;
+    char head[32] = {};
+    if (pread(fileFd, head, sizeof head - 1, 0) <= 0)
+        return TestFault::None;
+    if (std::strncmp(head, "QUILLANE-TEST-ABORT", 19) == 0)
+        return TestFault::Abort;
+    if (std::strncmp(head, "QUILLANE-TEST-HANG", 18) == 0)
+        return TestFault::Hang;
+    if (std::strncmp(head, "QUILLANE-TEST-MEMORY", 20) == 0)
+        return TestFault::Memory;
+    return TestFault::None;
+}
+
+QImage decodeRequest(const Request& request, int fileFd, SharedBuffers& buffers, qint64 memoryCap) {
+    switch (testFaultOf(fileFd)) {
+    case TestFault::Abort:
+        std::abort();
+    case TestFault::Hang:
+        for (;;)
+            pause();
+    case TestFault::Memory: {
+        // Succeeds only when the limit is missing; the 1 x 1 picture then tells the test.
+        void* block = std::malloc(std::size_t(memoryCap) + (std::size_t(256) << 20));
+        std::free(block);
+        if (!block)
+            return {};
+        QImage marker(1, 1, QImage::Format_ARGB32_Premultiplied);
+        marker.fill(0);
+        return marker;
+    }
+    case TestFault::None:
+        break;
+    }
+    const QString extension = QString::fromLatin1(
+        request.extension, qsizetype(strnlen(request.extension, sizeof request.extension)));
+    QFile file;
+    if (!file.open(fileFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    return decodePicture(file, extension, request.pixelBudget, &buffers);
+}
+
+// Sends the picture; its pixels go in shared memory, copied there only if the decoder did
+// not write them there itself.
+void sendPicture(int socket, const QImage& image, const SharedBuffers& buffers) {
+    Reply reply;
+    int fd = buffers.descriptorOf(image);
+    int ownFd = -1;
+    qsizetype bytesPerLine = image.bytesPerLine();
+    if (fd < 0) {
+        bytesPerLine = qsizetype(image.width()) * 4;
+        ownFd = createSharedMemory(std::size_t(bytesPerLine) * std::size_t(image.height()));
+        QImage shared = ownFd < 0 ? QImage()
+                                  : mapSharedPicture(ownFd, image.width(), image.height(),
+                                                     bytesPerLine, image.format());
+        if (shared.isNull()) {
+            sendMessage(socket, &reply, sizeof reply);
+            if (ownFd >= 0)
+                close(ownFd);
+            return;
+        }
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(shared.scanLine(y), image.constScanLine(y), std::size_t(bytesPerLine));
+        fd = ownFd;
+    }
+    if (sealSharedMemorySize(fd)) {
+        reply.status = Decoded;
+        reply.width = image.width();
+        reply.height = image.height();
+        reply.bytesPerLine = bytesPerLine;
+    }
+    sendMessage(socket, &reply, sizeof reply, reply.status == Decoded ? fd : -1);
+    if (ownFd >= 0)
+        close(ownFd);
+}
+
+} // namespace
+
+void prepareDecoders() {
+    // Creating a reader per format loads its plugin now rather than at the first picture.
+    for (const char* format : {"jpg", "png", "gif", "tif", "ico", "bmp"}) {
+        QBuffer empty;
+        empty.open(QIODevice::ReadOnly);
+        QImageReader reader(&empty, format);
+        reader.canRead();
+    }
+}
+
+int serveDecodeRequests(int socket, qint64 memoryCap) {
+    for (;;) {
+        Request request;
+        int fileFd = -1;
+        const int received = receiveMessage(socket, &request, sizeof request, &fileFd);
+        if (received <= 0)
+            return received == 0 ? 0 : 2;
+        QImage image;
+        SharedBuffers buffers;
+        if (request.magic == kRequestMagic && fileFd >= 0) {
+            try {
+                image = decodeRequest(request, fileFd, buffers, memoryCap);
+            } catch (const std::bad_alloc&) {
+                image = QImage(); // over the memory limit: this file is not a picture for us
+            }
+        }
+        if (fileFd >= 0)
+            close(fileFd);
+        if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied) {
+            Reply failed;
+            if (!sendMessage(socket, &failed, sizeof failed))
+                return 0;
+            continue;
+        }
+        sendPicture(socket, image, buffers);
+    }
+}
+
+} // namespace quillane

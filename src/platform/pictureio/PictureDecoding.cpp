@@ -1,0 +1,83 @@
+#include "platform/pictureio/PictureDecoding.h"
+#include "platform/core/FacilityError.h"
+#include "platform/pictureio/JpegXrCodec.h"
+#include "platform/pictureio/PictureFormats.h"
+
+#include <QFile>
+#include <QImageReader>
+
+namespace quillane {
+
+namespace {
+
+// Qt's decoders fill the spare byte of RGB32 with 0xff, so those pixels already are valid
+// premultiplied ARGB32: relabel them instead of converting.
+QImage toPremultiplied(QImage image) {
+    if (image.isNull())
+        return image;
+    if (image.format() == QImage::Format_RGB32)
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    else if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBudget,
+                    PixelBufferProvider* buffers) {
+    QImageReader reader(&device, extension.toLatin1());
+    // The decoder follows the extension: a file whose content is another format is an error.
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > pixelBudget)
+        return {};
+    // Qt's own default limit (128 MB) is below ordinary camera photos: the budget rules.
+    reader.setAllocationLimit(int(pixelBudget * 4 / (1024 * 1024)) + 1);
+
+    QImage image;
+    const QImage::Format format = reader.imageFormat();
+    if (buffers && reader.transformation() == QImageIOHandler::TransformationNone &&
+        (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied))
+        image = buffers->allocate(size, format); // Qt's decoders fill an image of their size
+    if (!reader.read(&image) || image.isNull())
+        return {};
+    return toPremultiplied(std::move(image));
+}
+
+QImage decodeJpegXrDevice(QIODevice& device, qint64 pixelBudget) {
+    if (auto* file = qobject_cast<QFile*>(&device); file && file->size() > 0) {
+        if (uchar* data = file->map(0, file->size())) {
+            QImage image = decodeJpegXr(data, std::size_t(file->size()), pixelBudget);
+            file->unmap(data);
+            return image;
+        }
+    }
+    const QByteArray data = device.readAll();
+    return decodeJpegXr(reinterpret_cast<const uchar*>(data.constData()), std::size_t(data.size()),
+                        pixelBudget);
+}
+
+} // namespace
+
+QImage decodePicture(QIODevice& device, const QString& extension, qint64 pixelBudget,
+                     PixelBufferProvider* buffers) {
+    const QString ext = extension.toLower();
+    if (!isReadableExtension(ext))
+        return {};
+    if (ext == u"wmp")
+        return decodeJpegXrDevice(device, pixelBudget);
+    return decodeWithQt(device, ext, pixelBudget, buffers);
+}
+
+QImage decodePictureFile(const QString& path, qint64 pixelBudget) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FacilityError(loadErrorMessage(path));
+    QImage image = decodePicture(file, pictureFileExtension(path), pixelBudget);
+    if (image.isNull())
+        throw FacilityError(loadErrorMessage(path));
+    return image;
+}
+
+} // namespace quillane

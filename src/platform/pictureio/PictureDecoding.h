@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+
+namespace quillane {
+
+// Lets a decoder write its pixels straight into memory chosen by the caller (the decoder
+// helper passes shared memory, so that the picture reaches the program without a copy).
+class PixelBufferProvider {
+public:
+    virtual ~PixelBufferProvider() = default;
+    // An image of exactly this size and format, or a null image to let the decoder allocate.
+    virtual QImage allocate(QSize size, QImage::Format format) = 0;
+};
+
+// Decodes a picture with the decoder of `extension` (lower case: bmp, ico, jpg, jpeg, png,
+// gif, tif, tiff, wmp). The EXIF orientation is applied; a picture of more than
+// `pixelBudget` pixels is refused before its pixels are allocated. The result is premultiplied
+// ARGB32, or a null image when the data is not such a picture. Runs in the calling process:
+// the program itself decodes through PictureLoader, which uses a helper process.
+QImage decodePicture(QIODevice& device, const QString& extension, qint64 pixelBudget,
+                     PixelBufferProvider* buffers = nullptr);
+
+// The same for a file, the decoder chosen by its extension; throws
+// FacilityError("Loading bitmap failed (<path>).").
+QImage decodePictureFile(const QString& path, qint64 pixelBudget);
+
+} // namespace quillane

@@ -1,0 +1,111 @@
+#include "platform/pictureio/PictureEncoding.h"
+#include "platform/pictureio/GifWriter.h"
+#include "platform/pictureio/JpegXrCodec.h"
+
+#include <QImageWriter>
+#include <algorithm>
+#include <cmath>
+
+namespace quillane {
+
+namespace {
+
+constexpr int kJpegQuality = 90;
+constexpr int kIconSide = 256; // an ICO entry stores its size in one byte (0 meaning 256)
+
+QImage premultiplied(const QImage& image) {
+    return image.format() == QImage::Format_ARGB32_Premultiplied
+               ? image
+               : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Opaque pictures go without an alpha channel: smaller files, faster encoders.
+QImage withAlphaOnlyIfUsed(const QImage& image) {
+    return hasTransparentPixels(image) ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool writeWithQt(const QImage& image, const char* format, QIODevice& device, int quality = -1) {
+    QImageWriter writer(&device, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    return writer.write(image);
+}
+
+} // namespace
+
+bool hasTransparentPixels(const QImage& image) {
+    if (image.isNull() || !image.hasAlphaChannel())
+        return false;
+    const QImage argb = premultiplied(image);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
+        quint32 all = 0xffffffffu;
+        for (int x = 0; x < argb.width(); ++x)
+            all &= line[x];
+        if ((all >> 24) != 0xffu)
+            return true;
+    }
+    return false;
+}
+
+QImage flattenedOnWhite(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    const QImage source = premultiplied(image);
+    QImage result(source.size(), QImage::Format_RGB32);
+    if (result.isNull())
+        return result;
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
+        auto* out = reinterpret_cast<quint32*>(result.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            // Premultiplied over white: each channel gains what the alpha leaves uncovered.
+            const quint32 p = in[x];
+            const quint32 uncovered = 255u - (p >> 24);
+            const quint32 r = std::min(255u, ((p >> 16) & 0xffu) + uncovered);
+            const quint32 g = std::min(255u, ((p >> 8) & 0xffu) + uncovered);
+            const quint32 b = std::min(255u, (p & 0xffu) + uncovered);
+            out[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    return result;
+}
+
+QSize fitInside(QSize size, QSize box) {
+    if (size.width() <= box.width() && size.height() <= box.height())
+        return size;
+    const double scale =
+        std::min(double(box.width()) / size.width(), double(box.height()) / size.height());
+    return QSize(std::clamp(int(std::lround(size.width() * scale)), 1, box.width()),
+                 std::clamp(int(std::lround(size.height() * scale)), 1, box.height()));
+}
+
+bool encodePicture(const QImage& image, const QString& extension, QIODevice& device) {
+    if (image.isNull())
+        return false;
+    const QString ext = extension.toLower();
+    if (ext == u"png")
+        return writeWithQt(withAlphaOnlyIfUsed(image), "png", device);
+    if (ext == u"jpg" || ext == u"jpeg")
+        return writeWithQt(flattenedOnWhite(image), "jpeg", device, kJpegQuality);
+    // Most programs ignore the alpha of a 32-bit BMP and show transparent parts black.
+    if (ext == u"bmp")
+        return writeWithQt(flattenedOnWhite(image), "bmp", device);
+    if (ext == u"tif" || ext == u"tiff")
+        return writeWithQt(withAlphaOnlyIfUsed(image), "tiff", device);
+    if (ext == u"gif")
+        return writeGif(image, device);
+    if (ext == u"wmp")
+        return encodeJpegXr(image, device);
+    if (ext == u"ico") {
+        const QSize size = fitInside(image.size(), QSize(kIconSide, kIconSide));
+        const QImage icon = size == image.size()
+                                ? image
+                                : premultiplied(image).scaled(size, Qt::IgnoreAspectRatio,
+                                                              Qt::SmoothTransformation);
+        return writeWithQt(icon, "ico", device);
+    }
+    return false;
+}
+
+} // namespace quillane

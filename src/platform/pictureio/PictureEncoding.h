@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QIODevice;
+
+namespace quillane {
+
+// Encodes a picture in the format of `extension` (lower case: bmp, ico, jpg, jpeg, png, gif,
+// tif, tiff, wmp) into `device`; false when no encoder serves the extension or encoding
+// failed. What each format gets:
+// - png, tif, tiff, wmp: alpha kept (a picture without transparent pixels is written
+//   without an alpha channel);
+// - gif: at most 256 colours (chosen with libimagequant for photos, exact otherwise), one
+//   transparent colour for pixels less than half opaque;
+// - ico: scaled down to fit 256 x 256, proportions kept; alpha kept;
+// - jpg, jpeg (quality 90) and bmp (24 bit): transparent parts come out on white.
+bool encodePicture(const QImage& image, const QString& extension, QIODevice& device);
+
+// True when some pixel is not fully opaque.
+bool hasTransparentPixels(const QImage& image);
+
+// The picture composed over white, without alpha.
+QImage flattenedOnWhite(const QImage& image);
+
+// The largest size of the proportions of `size` that fits `box` (at least 1 x 1).
+QSize fitInside(QSize size, QSize box);
+
+} // namespace quillane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace quillane {
+
+// The bitmap facility's file writing: the encoder is chosen by the extension of `path` (see
+// encodePicture for what each format keeps). The picture goes to a temporary file beside the
+// target, which replaces the target only once the encoder has succeeded: a failed save never
+// destroys an existing file. Failures (no encoder for the extension, a folder that cannot be
+// written, an empty picture, an encoder error) throw
+// FacilityError("Saving bitmap failed (<path>).").
+void writePictureFile(const QImage& image, const QString& path);
+
+} // namespace quillane
