@@ -122,9 +122,9 @@ bool DecoderProcess::hasExited() const {
            info.si_pid == m_pid;
 }
 
-bool DecoderProcess::retire(bool kill) {
+int DecoderProcess::retire(bool kill) {
     if (m_pid <= 0)
-        return false;
+        return -1;
     if (m_socket >= 0)
         close(m_socket);
     m_socket = -1;
@@ -142,9 +142,7 @@ bool DecoderProcess::retire(bool kill) {
         close(m_pidfd);
     m_pidfd = -1;
     m_pid = -1;
-    if (reaped < 0)
-        return true; // collected elsewhere: its end is unknown, count it as a failure
-    return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    return reaped < 0 ? -1 : status; // -1: collected elsewhere
 }
 
 DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extension,
@@ -156,7 +154,14 @@ DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extens
         retire(false);
     if (!start())
         return Outcome::Unavailable;
-    const Outcome outcome = exchange(fileFd, extension, pixelBudget, timeLimit, picture);
+    Outcome outcome = exchange(fileFd, extension, pixelBudget, timeLimit, picture);
+    if (outcome == Outcome::Vanished) { // not this file's fault: one more try, with a new helper
+        if (!start())
+            return Outcome::Unavailable;
+        outcome = exchange(fileFd, extension, pixelBudget, timeLimit, picture);
+        if (outcome == Outcome::Vanished)
+            outcome = Outcome::Crashed;
+    }
     if (outcome != Outcome::Decoded)
         start(); // the next picture finds a fresh helper waiting
     return outcome;
@@ -171,10 +176,16 @@ DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& exte
     request.pixelBudget = pixelBudget;
     const QByteArray ext = extension.toLatin1().left(qsizetype(sizeof request.extension) - 1);
     std::memcpy(request.extension, ext.constData(), std::size_t(ext.size()));
-    if (!sendMessage(m_socket, &request, sizeof request, fileFd)) {
-        retire(false);
-        return Outcome::Crashed;
-    }
+    // SIGKILL that we did not send: the helper was ended from outside (or by the kernel's
+    // out-of-memory killer), whatever the file holds.
+    const auto lost = [this](bool kill) {
+        const int status = retire(kill);
+        return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && !kill
+                   ? Outcome::Vanished
+                   : Outcome::Crashed;
+    };
+    if (!sendMessage(m_socket, &request, sizeof request, fileFd))
+        return lost(false);
     if (!waitReadable(m_socket, deadline)) {
         retire(true);
         return Outcome::TimedOut;
@@ -182,10 +193,8 @@ DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& exte
     Reply reply;
     int pixelsFd = -1;
     const int received = receiveMessage(m_socket, &reply, sizeof reply, &pixelsFd);
-    if (received <= 0) {
-        retire(received < 0);
-        return Outcome::Crashed;
-    }
+    if (received <= 0)
+        return lost(received < 0);
 
     const qint64 lineBytes = qint64(reply.width) * 4;
     const bool sound =

@@ -18,6 +18,7 @@ public:
         Crashed,     // the helper died while decoding
         TimedOut,    // the helper was killed at the time limit
         Unavailable, // no helper could be started
+        Vanished,    // (internal) the helper was killed from outside before it answered
     };
 
     // `program` is the helper's path; `memoryCap` its address-space limit in bytes.
@@ -37,9 +38,9 @@ public:
 private:
     bool start();
     bool hasExited() const;
-    // Ends the helper (if it still runs) and collects it; true when it had died by a signal
-    // or with a failure status on its own.
-    bool retire(bool kill);
+    // Ends the helper (if it still runs) and collects it; answers its wait status, -1 when
+    // unknown.
+    int retire(bool kill);
     Outcome exchange(int fileFd, const QString& extension, qint64 pixelBudget,
                      std::chrono::milliseconds timeLimit, QImage& picture);
 

@@ -83,6 +83,7 @@ QImage PictureLoader::load(const QString& path) {
     case DecoderProcess::Outcome::Decoded:
         break;
     case DecoderProcess::Outcome::Crashed:
+    case DecoderProcess::Outcome::Vanished:
         ++m_statistics.helperCrashes;
         return fail();
     case DecoderProcess::Outcome::TimedOut:

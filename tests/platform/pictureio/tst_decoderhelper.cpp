@@ -1,0 +1,170 @@
+// The decoder helper process: crashes, hangs and memory hunger of a decoder end in the load
+// error, the program goes on with a fresh helper, and no process is left behind.
+#include "PictureTestSupport.h"
+#include "platform/core/FacilityError.h"
+#include "platform/pictureio/PictureLoader.h"
+#include "platform/pictureio/PictureWriter.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+using namespace quillane;
+using namespace quillane::testing;
+
+namespace {
+
+// State letter of a process ('Z' for a zombie), 0 when it is gone.
+char processState(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+bool isRunningChild(qint64 pid) {
+    return childProcesses().contains(pid) && processState(pid) != 'Z' && processState(pid) != 0;
+}
+
+} // namespace
+
+class DecoderHelperTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_picture;
+
+    QString faultFile(const char* name, const QByteArray& content) {
+        const QString file = m_dir.filePath(QString::fromLatin1(name));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            return {};
+        return file;
+    }
+
+    static void expectLoadError(PictureLoader& loader, const QString& file) {
+        try {
+            loader.load(file);
+            QFAIL("the load succeeded");
+        } catch (const FacilityError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Loading bitmap failed (%1).").arg(file));
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        // Helpers started from here on obey the fault words below.
+        qputenv("QUILLANE_DECODER_TEST_HOOKS", "1");
+        m_picture = m_dir.filePath(QStringLiteral("good.png"));
+        writePictureFile(fewColourPicture(30, 20), m_picture);
+    }
+
+    void cleanup() { QVERIFY2(childProcesses().isEmpty(), "a helper process was left running"); }
+
+    void helperWaitsAheadOfNeed() {
+        PictureLoader loader;
+        const qint64 helper = loader.helperProcessId();
+        QVERIFY(helper > 0);
+        QVERIFY(isRunningChild(helper));
+        QCOMPARE(loader.load(m_picture).size(), QSize(30, 20));
+        QCOMPARE(loader.helperProcessId(), helper); // a good decode keeps the helper
+        QCOMPARE(loader.statistics().helpersStarted, 1);
+    }
+
+    void crashContained() {
+        PictureLoader loader;
+        const qint64 first = loader.helperProcessId();
+        expectLoadError(loader, faultFile("crash.png", "QUILLANE-TEST-ABORT"));
+        QCOMPARE(loader.statistics().helperCrashes, 1);
+        QVERIFY(!childProcesses().contains(first));
+        // A fresh helper already waits, and it decodes.
+        QVERIFY(loader.helperProcessId() != first);
+        QVERIFY(isRunningChild(loader.helperProcessId()));
+        QCOMPARE(loader.load(m_picture).size(), QSize(30, 20));
+    }
+
+    void hangEndedAtTimeLimit() {
+        PictureLoader loader;
+        loader.setTimeLimit(std::chrono::milliseconds(1000));
+        const qint64 first = loader.helperProcessId();
+        QElapsedTimer timer;
+        timer.start();
+        expectLoadError(loader, faultFile("hang.gif", "QUILLANE-TEST-HANG"));
+        const qint64 waited = timer.elapsed();
+        QVERIFY2(waited >= 1000 && waited < 10000, qPrintable(QString::number(waited)));
+        QCOMPARE(loader.statistics().helperTimeouts, 1);
+        QVERIFY(!childProcesses().contains(first));
+        QCOMPARE(loader.load(m_picture).size(), QSize(30, 20));
+    }
+
+    // The helper asks for more than its address-space limit; only a missing limit lets it
+    // succeed (and then its answer is a 1 x 1 picture).
+    void memoryCapEnforced() {
+        PictureLoader loader;
+        QVERIFY(loader.memoryCap() > 0);
+        expectLoadError(loader, faultFile("hungry.tif", "QUILLANE-TEST-MEMORY"));
+        QCOMPARE(loader.load(m_picture).size(), QSize(30, 20));
+    }
+
+    // A helper that dies while waiting (killed from outside) is replaced, and the load that
+    // finds it dead still succeeds, whether or not the death has been noticed yet.
+    void helperKilledWhileWaiting_data() {
+        QTest::addColumn<bool>("waitForDeath");
+        QTest::newRow("noticed") << true;
+        QTest::newRow("not yet noticed") << false;
+    }
+    void helperKilledWhileWaiting() {
+        QFETCH(bool, waitForDeath);
+        PictureLoader loader;
+        const qint64 helper = loader.helperProcessId();
+        QCOMPARE(::kill(pid_t(helper), SIGKILL), 0);
+        if (waitForDeath)
+            QTRY_COMPARE_WITH_TIMEOUT(processState(helper), 'Z', 10000);
+        QCOMPARE(loader.load(m_picture).size(), QSize(30, 20));
+        QVERIFY(loader.helperProcessId() != helper);
+        QCOMPARE(loader.statistics().failures, 0);
+    }
+
+    // A file the decoder rejects retires the helper that saw it.
+    void failedDecodeReplacesHelper() {
+        PictureLoader loader;
+        const qint64 first = loader.helperProcessId();
+        expectLoadError(loader, faultFile("not-a-picture.png", "just text"));
+        QCOMPARE(loader.statistics().helperCrashes, 0);
+        QVERIFY(loader.helperProcessId() != first);
+        QCOMPARE(loader.load(m_picture).size(), QSize(30, 20));
+    }
+
+    void missingHelperProgram() {
+        qputenv("QUILLANE_DECODER",
+                m_dir.filePath(QStringLiteral("no-such-decoder")).toLocal8Bit());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("decoder helper .* could not")));
+        PictureLoader loader;
+        qunsetenv("QUILLANE_DECODER");
+        QCOMPARE(loader.helperProcessId(), 0);
+        expectLoadError(loader, m_picture);
+    }
+
+    // Many loaders one after another, each with crashes and timeouts: all processes end.
+    void noProcessLeftBehind() {
+        const QString crash = faultFile("crash2.jpg", "QUILLANE-TEST-ABORT");
+        const QString hang = faultFile("hang2.jpg", "QUILLANE-TEST-HANG");
+        for (int i = 0; i < 3; ++i) {
+            PictureLoader loader;
+            loader.setTimeLimit(std::chrono::milliseconds(300));
+            loader.load(m_picture);
+            expectLoadError(loader, crash);
+            expectLoadError(loader, hang);
+            QCOMPARE(childProcesses().size(), 1); // only the fresh helper waiting
+        }
+        QVERIFY(childProcesses().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(DecoderHelperTest)
+#include "tst_decoderhelper.moc"
