@@ -107,8 +107,14 @@ void PictureControl::paintEvent(QPaintEvent* event) {
     }
     // Scale once per size, not on every repaint or scroll.
     const QSize device = target.size() * devicePixelRatioF();
-    if (m_scaled.size() != device)
-        m_scaled = shown.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (m_scaled.size() != device) {
+        // A quick sampling pass first: a smooth scale of a whole 24-megapixel picture would
+        // hold up the window for a noticeable moment.
+        QImage step = shown;
+        if (shown.width() > 4 * device.width() && shown.height() > 4 * device.height())
+            step = shown.scaled(device * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        m_scaled = step.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     painter.drawImage(target, m_scaled);
 }
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -93,15 +94,24 @@ void ThumbnailItem::paintEvent(QPaintEvent*) {
 
 ThumbnailStrip::ThumbnailStrip(QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("HorzScrollBox1"));
-    setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("ListBox1"));
     m_layout = new QHBoxLayout(m_list);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    m_layout->addStretch(1);
+    // The list is exactly as wide as its items; the scroll box scrolls over it.
+    m_layout->setSizeConstraint(QLayout::SetFixedSize);
     setWidget(m_list);
+    // A new thumbnail always lands last: when the strip grows for it, scroll to the end.
+    // The strip may grow in several steps; follow it until the user scrolls.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (m_growing)
+            horizontalScrollBar()->setValue(maximum);
+    });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { m_growing = false; });
 }
 
 ThumbnailItem* ThumbnailStrip::findItem(const QString& path) const {
@@ -119,6 +129,7 @@ void ThumbnailStrip::insertItem(int index, ThumbnailItem* item) {
     connect(item, &ThumbnailItem::clicked, this, &ThumbnailStrip::itemClicked);
     connect(item->picture(), &ThumbnailPicture::doubleClicked, this,
             &ThumbnailStrip::pictureDoubleClicked);
+    m_growing = m_growing || index == count() - 1;
 }
 
 } // namespace quillane

@@ -77,6 +77,7 @@ private:
     QWidget* m_list;
     QHBoxLayout* m_layout;
     QList<ThumbnailItem*> m_items;
+    bool m_growing = false; // an item was added last: show it once the strip has grown
 };
 
 } // namespace quillane

@@ -68,6 +68,24 @@ private slots:
         QCOMPARE(tags, (QStringList{a, b, upper}));
     }
 
+    void stripShowsTheNewestThumbnail() {
+        AppFixture app;
+        TMain1& m = app.main();
+        for (int i = 0; i < 12; ++i) {
+            const QString path = app.path(QString("p%1.png").arg(i));
+            writePicture(path, 8, 8, i);
+            m.LoadPicture(path);
+        }
+        QCoreApplication::processEvents();
+        ThumbnailItem* last = m.ListBox1->item(11);
+        const QRect shown(last->mapTo(m.ListBox1->viewport(), QPoint(0, 0)), last->size());
+        const QRect viewport = m.ListBox1->viewport()->rect();
+        QVERIFY(shown.left() >= viewport.left() && shown.right() <= viewport.right());
+        // Items stand side by side at their full size, never squeezed over each other.
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(m.ListBox1->item(i)->geometry(), QRect(i * 100, 0, 100, 100));
+    }
+
     void cancelledOpenChangesNothing() {
         AppFixture app;
         app.open(QString()); // the dialog is cancelled
