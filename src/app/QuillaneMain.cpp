@@ -312,12 +312,9 @@ void TMain1::createPictureView() {
     InvertEffect1 = new InvertEffect(Image1);
     Image1->setEffects({ContrastEffect1, HueAdjustEffect1, BlurEffect1, CropEffect1,
                         MonochromeEffect1, InvertEffect1});
-    Rectangle1 = new QWidget(Image1);
+    Rectangle1 = new CropFrame(Image1);
     Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
-    Rectangle1->setGeometry(142, 172, 208, 73);
-    Rectangle1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Rectangle1->setStyleSheet(
-        QStringLiteral("#Rectangle1 { border: 1px solid rgba(0, 0, 0, 128); }"));
+    Rectangle1->place(142, 172, 208, 73);
     Rectangle1->hide();
 
     // The hidden copies behind the view.
@@ -427,6 +424,7 @@ void TMain1::connectHandlers() {
     on(MonoBtn, &QPushButton::clicked, [this] { MonoBtnClick(); });
     on(InvertBtn, &QPushButton::clicked, [this] { InvertBtnClick(); });
     on(UndoBtn, &QPushButton::clicked, [this] { UndoBtnClick(); });
+    on(CropBtn, &QPushButton::clicked, [this] { CropBtnClick(); });
     for (QTableView* grid : {Grid1, Grid2}) {
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](QPoint point) {
             m_ui.popupMenu(PopupMenu1, grid->viewport()->mapToGlobal(point));
@@ -618,6 +616,15 @@ void TMain1::FlipBtnClick() {
     Image1->setBitmap(flipped);
     Image2->setBitmap(Image1->Bitmap());
     Image3->setBitmap(Image1->Bitmap());
+}
+
+void TMain1::CropBtnClick() {
+    ClearEffects();
+    FRMCROP_FLG = true;
+    if (!CROP_FLG)
+        CropPict1 = new TCropPict1;
+    CropPict1->show();
+    CropPict1->raise();
 }
 
 void TMain1::UndoBtnClick() {

@@ -2,6 +2,7 @@
 
 #include "app/MainState.h"
 #include "devicelink/Tethering.h"
+#include "editing/CropFrame.h"
 #include "editing/DisplayEffects.h"
 #include "editing/FloatSlider.h"
 #include "editing/HueSlider.h"
@@ -76,6 +77,7 @@ public:
     void MonoBtnClick();
     void InvertBtnClick();
     void UndoBtnClick();
+    void CropBtnClick();
 
     // Picture operations.
     void LoadPicture(const QString& path);
@@ -143,7 +145,7 @@ public:
     CropEffect* CropEffect1;
     MonochromeEffect* MonochromeEffect1;
     InvertEffect* InvertEffect1;
-    QWidget* Rectangle1; // the crop frame
+    CropFrame* Rectangle1;
 
     QMenu* PopupMenu1;
     QAction* mnuEditDesc;

@@ -1,7 +1,14 @@
 #include "crop/CropPict.h"
 #include "app/QuillaneMain.h"
+#include "crop/WholeNumber.h"
+#include "editing/CropFrame.h"
+#include "help/HelpWin.h"
+#include "platform/core/Guard.h"
 
 #include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace quillane {
 
@@ -10,6 +17,7 @@ TCropPict1::TCropPict1(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Form1"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(382, 244);
+    createControls();
     CropPict1 = this;
     FormCreate();
 }
@@ -19,13 +27,107 @@ TCropPict1::~TCropPict1() {
         CropPict1 = nullptr;
 }
 
+void TCropPict1::createControls() {
+    auto label = [this](const char* name, const char* text, QRect geometry, int points,
+                        Qt::Alignment alignment) {
+        auto* l = new QLabel(QLatin1String(text), this);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(geometry);
+        QFont font = l->font();
+        font.setPointSize(points);
+        l->setFont(font);
+        l->setAlignment(alignment | Qt::AlignVCenter);
+        return l;
+    };
+    auto edit = [this](const char* name, int x, int y) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setGeometry(x, y, 60, 22);
+        return e;
+    };
+    auto button = [this](const char* name, const char* text, int x) {
+        auto* b = new QPushButton(QLatin1String(text), this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, 198, 65, 22);
+        return b;
+    };
+    Label3 = label("Label3", "Crop Picture", QRect(51, 21, 301, 17), 15, Qt::AlignHCenter);
+    Label1 = label("Label1", "Enter Left / Top Point:", QRect(3, 69, 163, 17), 13, Qt::AlignRight);
+    Edit1 = edit("Edit1", 169, 69);
+    Edit2 = edit("Edit2", 237, 69);
+    Label2 =
+        label("Label2", "Enter Bottom / Right Point:", QRect(0, 114, 166, 17), 13, Qt::AlignRight);
+    Edit3 = edit("Edit3", 169, 109);
+    Edit4 = edit("Edit4", 237, 109);
+    OKBtn = button("OKBtn", "OK", 23);
+    ViewBtn = button("ViewBtn", "View", 123);
+    CancelBtn = button("CancelBtn", "Cancel", 213);
+    HelpBtn = button("HelpBtn", "Help", 297);
+    // Buttons first, then the fields from the last to the first, as designed.
+    const QList<QWidget*> order{OKBtn, ViewBtn, CancelBtn, HelpBtn, Edit4, Edit3, Edit2, Edit1};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    Ui& ui = Main1->ui();
+    connect(ViewBtn, &QPushButton::clicked, this, guarded(ui, this, [this] { ViewBtnClick(); }));
+    connect(OKBtn, &QPushButton::clicked, this, guarded(ui, this, [this] { OKBtnClick(); }));
+    connect(CancelBtn, &QPushButton::clicked, this,
+            guarded(ui, this, [this] { CancelBtnClick(); }));
+    connect(HelpBtn, &QPushButton::clicked, this, guarded(ui, this, [this] { HelpBtnClick(); }));
+}
+
 void TCropPict1::FormCreate() {
     Main1->CROP_FLG = true;
+    const QSize picture = Main1->Image1->Bitmap().size(); // 0 x 0 when empty
+    const int W = picture.width();
+    const int H = picture.height();
+    Edit1->setText(QStringLiteral("0"));
+    Edit2->setText(QStringLiteral("0"));
+    Edit3->setText(QString::number(W));
+    Edit4->setText(QString::number(H));
+    Main1->Rectangle1->place(10, 10, W - 20, H - 20);
+    Main1->Rectangle1->show();
+}
+
+void TCropPict1::ViewBtnClick() {
+    const int L = readWholeNumber(Edit1->text());
+    const int T = readWholeNumber(Edit2->text());
+    const int R = readWholeNumber(Edit3->text());
+    const int B = readWholeNumber(Edit4->text());
+    Main1->Rectangle1->place(L, T, R - L, B - T);
+    Main1->Rectangle1->show();
+    Main1->Rectangle1->update();
+}
+
+void TCropPict1::OKBtnClick() {
+    Main1->CropEffect1->setEnabled(true);
+    Main1->CropEffect1->setRect(
+        QPoint(readWholeNumber(Edit1->text()), readWholeNumber(Edit2->text())),
+        QPoint(readWholeNumber(Edit3->text()), readWholeNumber(Edit4->text())));
+    close();
+}
+
+void TCropPict1::CancelBtnClick() {
+    close();
+}
+
+void TCropPict1::HelpBtnClick() {
+    Main1->FRMCROP_FLG = true;
+    if (!Main1->HELPWIN_FLG)
+        HelpWin1 = new THelpWin1;
+    HelpWin1->show();
+    HelpWin1->raise();
+}
+
+void TCropPict1::FormClose() {
+    Main1->Rectangle1->hide();
+    Main1->Image1->update();
+    Main1->CROP_FLG = false;
 }
 
 void TCropPict1::closeEvent(QCloseEvent* event) {
-    Main1->CROP_FLG = false;
-    event->accept();
+    FormClose();
+    event->accept(); // released once the event is done (WA_DeleteOnClose)
 }
 
 } // namespace quillane
