@@ -122,7 +122,8 @@ private slots:
                                m.TabControl1->tabText(2)};
         QCOMPARE(tabs, (QStringList{"Pictures", "Favorites", "History"}));
         QVERIFY(m.Image2->isHidden() && m.Image3->isHidden() && m.Image4->isHidden());
-        QVERIFY(m.Rectangle1->isHidden());
+        // The crop window made at start-up placed the crop frame, without area: no picture.
+        QCOMPARE(m.Rectangle1->size(), QSize(0, 0));
     }
 
     void resizeRule() {
