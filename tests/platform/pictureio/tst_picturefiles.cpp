@@ -359,7 +359,8 @@ private slots:
     }
 
     // JPEG XR files from libjxr's own encoder tool (lossless), in layouts ours does not write:
-    // 8-bit grey, and BGRA with planar alpha. They were made from these very pictures.
+    // 8-bit grey, BGRA with planar alpha, 48-bit RGB. The first two were made from these very
+    // pictures.
     void otherEncoderFiles() {
         const QString data = QStringLiteral(QUILLANE_TEST_DATA "/pictureio/");
         const QImage gray = m_loader->load(data + QStringLiteral("gray-8bit-jxrencapp.wmp"));
@@ -371,6 +372,13 @@ private slots:
         QCOMPARE(qAlpha(bgra.pixel(0, 5)), 0);
         QCOMPARE(qAlpha(bgra.pixel(32, 5)), 255);
         QVERIFY(maxChannelDifference(bgra, translucentPicture(33, 17)) <= 1);
+        // 16 bits a channel: decoded through libjxr's converter to 8 bits (a red, green and
+        // blue ramp from black at the top left to white at the bottom right).
+        const QImage deep = m_loader->load(data + QStringLiteral("rgb-48bit-jxrencapp.wmp"));
+        QCOMPARE(deep.size(), QSize(33, 17));
+        QCOMPARE(deep.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(deep.pixel(32, 16), qRgb(255, 255, 255));
+        QCOMPARE(deep.pixel(16, 8), qRgb(127, 127, 127));
     }
 
     void badInput_data() {
