@@ -2,11 +2,13 @@
 #include "app/SplitterBar.h"
 #include "crop/CropPict.h"
 #include "editing/InStrRev.h"
+#include "editing/SavePicture.h"
 #include "help/HelpWin.h"
 #include "options/SetOptions.h"
 #include "platform/core/FacilityError.h"
 #include "platform/core/Guard.h"
 #include "platform/core/TextTrim.h"
+#include "platform/pictureio/PictureWriter.h"
 #include "platform/pixels/Flip.h"
 #include "platform/pixels/Rotation.h"
 #include "printing/PrintPict.h"
@@ -425,6 +427,7 @@ void TMain1::connectHandlers() {
     on(InvertBtn, &QPushButton::clicked, [this] { InvertBtnClick(); });
     on(UndoBtn, &QPushButton::clicked, [this] { UndoBtnClick(); });
     on(CropBtn, &QPushButton::clicked, [this] { CropBtnClick(); });
+    on(SaveBtn, &QPushButton::clicked, [this] { SaveBtnClick(); });
     for (QTableView* grid : {Grid1, Grid2}) {
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](QPoint point) {
             m_ui.popupMenu(PopupMenu1, grid->viewport()->mapToGlobal(point));
@@ -616,6 +619,20 @@ void TMain1::FlipBtnClick() {
     Image1->setBitmap(flipped);
     Image2->setBitmap(Image1->Bitmap());
     Image3->setBitmap(Image1->Bitmap());
+}
+
+// ---- Saving ----
+
+QString TMain1::GetFileExt(const QString& name) const {
+    return quillane::GetFileExt(name);
+}
+
+void TMain1::SaveBtnClick() {
+    // The working picture's pixels, never the display effects, in the chosen name's format.
+    prepareSaveDialog(SaveDialog1, CURRENT_PATH, HLDPATH2);
+    if (!m_ui.runSaveDialog(this, SaveDialog1))
+        return;
+    writePictureFile(Image1->Bitmap(), SaveDialog1.fileName);
 }
 
 void TMain1::CropBtnClick() {

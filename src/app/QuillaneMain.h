@@ -78,6 +78,8 @@ public:
     void InvertBtnClick();
     void UndoBtnClick();
     void CropBtnClick();
+    void SaveBtnClick();
+    QString GetFileExt(const QString& name) const;
 
     // Picture operations.
     void LoadPicture(const QString& path);
