@@ -152,19 +152,8 @@ void TMain1::closeEvent(QCloseEvent* event) {
 
 // ---- Options store, catalogue and link: their subsystems fill these in ----
 
-void TMain1::OpenOptions() {}
-void TMain1::SetOptions() {
-    if (!STARTUP_PICTURE.isEmpty() && QFile::exists(STARTUP_PICTURE))
-        LoadPicture(STARTUP_PICTURE);
-}
-void TMain1::UpDateOptionsFile() {}
-void TMain1::UpDatePositions() {}
+// The options store is in MainOptions.cpp, the catalogue in catalogue/MainCatalogue.cpp.
 void TMain1::FindList() {}
-void TMain1::OpenFavorites() {}
-void TMain1::OpenHistory() {}
-void TMain1::UpDateHistory() {}
-void TMain1::LocateFavorite(const QString&) {}
-void TMain1::FavoritesBtnClick() {}
 
 // ---- Layout ----
 
@@ -433,6 +422,7 @@ void TMain1::connectHandlers() {
             m_ui.popupMenu(PopupMenu1, grid->viewport()->mapToGlobal(point));
         });
     }
+    connectCatalogue();
 }
 
 void TMain1::MenuBtnClick() {

@@ -13,6 +13,8 @@
 #include "platform/core/Ui.h"
 #include "platform/pictureio/PictureLoader.h"
 #include "platform/pixels/ImageBufferPool.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableModel.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -164,6 +166,35 @@ public:
     FileDialogSettings SaveDialog1;
     TetheringManager TethMangr1;
     TetheringAppProfile TetheringAppProfile1;
+
+    // ---- Options store and catalogue (app/MainOptions.cpp, catalogue/MainCatalogue.cpp) ----
+    Table* ClientDataSet1 = nullptr;             // favourites, "Favorites.cds"
+    Table* ClientDataSet2 = nullptr;             // history, "History.cds"
+    Table* ClientDataSet3 = nullptr;             // options, "Options.cds"
+    TableModel* LinkGridToDataSource1 = nullptr; // shows the favourites in Grid1
+    TableModel* LinkGridToDataSource2 = nullptr; // shows the history in Grid2
+    void Grid1SelChanged();
+    void Grid2SelChanged();
+    void Grid1Gesture();
+    void mnuEditDescClick();
+    void MnuDeleteClick();
+    void mnuDelAllClick();
+    void MenuItem2Click();
+    void MenuItem3Click();
+
+private:
+    void connectCatalogue();
+    void openCatalogueTable(Table& table);
+    void showCommandLinePicture();
+    Table* activeCatalogue() const;
+    void sortActiveCatalogue(const QString& fieldNames);
+    void followTableRow(QTableView* grid);
+    void showGridRowPicture(QTableView* grid);
+    bool& rowChosenByProgram(QTableView* grid);
+    bool m_movingGridRow = false;     // the program, not the user, is moving a grid's row
+    bool m_grid1RowByProgram = false; // the row selected in Grid1 was chosen by the program
+    bool m_grid2RowByProgram = false; // the same for Grid2
+    // ---- end of options store and catalogue ----
 
 signals:
     void closed();

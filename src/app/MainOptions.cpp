@@ -1,0 +1,72 @@
+// The options store of the main window: the one-row table "Options.cds" that keeps the user's
+// settings and the window placement from one run to the next.
+#include "app/ApplicationStyle.h"
+#include "app/OptionsStore.h"
+#include "app/QuillaneMain.h"
+#include "platform/core/FacilityError.h"
+#include "platform/table/Table.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace quillane {
+
+namespace {
+
+// Every operation lets the file go when it is done, also when it fails.
+struct ClosesTable {
+    Table& table;
+    ~ClosesTable() { table.close(); }
+};
+
+} // namespace
+
+void TMain1::OpenOptions() {
+    ClientDataSet3->setFileName(optionsFilePath());
+    const ClosesTable closes{*ClientDataSet3};
+    // The show sequence must go on whatever the file holds: a failure here leaves the
+    // defaults standing and is reported once.
+    try {
+        const OpenOutcome outcome = ClientDataSet3->openOrRecover(optionFields());
+        if (outcome.status == OpenOutcome::Status::Recovered)
+            m_ui.showError(this, outcome.message);
+        if (outcome.status != OpenOutcome::Status::Opened)
+            return; // a new, empty table: nothing to read
+        if (!readOptionsRow(*ClientDataSet3, *this))
+            return;
+    } catch (const FacilityError& error) {
+        m_ui.showError(this, error.message());
+        return;
+    }
+    // Left, top, outer height, outer width; the frame is whatever the window system adds.
+    move(WINLEFT, WINTOP);
+    const QSize frame = frameGeometry().size() - size();
+    resize(width(), WINHEIGHT - frame.height());
+    resize(WINWIDTH - frame.width(), height());
+}
+
+void TMain1::SetOptions() {
+    const QString style = STYLE_PATH + STYLE_NAME;
+    if (QFileInfo(style).isFile())
+        applyStyleFile(style);
+    if (!STARTUP_PICTURE.isEmpty() && QFile::exists(STARTUP_PICTURE))
+        LoadPicture(STARTUP_PICTURE);
+}
+
+void TMain1::UpDateOptionsFile() {
+    ClientDataSet3->setFileName(optionsFilePath());
+    const ClosesTable closes{*ClientDataSet3};
+    const OpenOutcome outcome = ClientDataSet3->openOrRecover(optionFields());
+    if (outcome.status == OpenOutcome::Status::Recovered)
+        m_ui.showError(this, outcome.message);
+    writeOptionsRow(*ClientDataSet3, *this, QDateTime::currentDateTime());
+}
+
+void TMain1::UpDatePositions() {
+    ClientDataSet3->setFileName(optionsFilePath());
+    const ClosesTable closes{*ClientDataSet3};
+    ClientDataSet3->open(optionFields());
+    writePlacementRow(*ClientDataSet3, *this);
+}
+
+} // namespace quillane
