@@ -1,0 +1,273 @@
+// The options store: the one-row table "Options.cds" in the working folder, read at start-up
+// over the defaults, written whole by the options window's OK and in its placement columns
+// when the main window closes; a file that is no table is moved aside and said once.
+#include "AppFixture.h"
+#include "app/OptionsStore.h"
+#include "app/Program.h"
+#include "platform/table/Table.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace quillane;
+using namespace quillane::test;
+
+namespace {
+
+// One run of the program in the current working folder: windows created, the main window
+// shown (its show sequence run); destroyed at the end of the scope without a close.
+struct Run {
+    TestUi ui;
+    explicit Run(const QStringList& arguments = {}) {
+        createWindows(ui, arguments);
+        Main1->show();
+        if (!QTest::qWaitForWindowExposed(Main1))
+            qWarning("main window not exposed");
+    }
+    ~Run() { destroyWindows(); }
+    TMain1& main() const { return *Main1; }
+};
+
+// The options table's rows as the file holds them now, read through a second table.
+struct OptionsFile {
+    Table table;
+    explicit OptionsFile(const QString& path) {
+        table.setFileName(path);
+        table.open(optionFields());
+        table.setIndexFieldNames("ID");
+    }
+    int rows() { return table.recordCount(); }
+    QVariant value(const char* field) {
+        table.first();
+        return table.value(QString::fromLatin1(field));
+    }
+};
+
+void writeRow(const QString& path, const QList<QPair<QString, QVariant>>& values) {
+    Table table;
+    table.setFileName(path);
+    if (QFile::exists(path))
+        table.open(optionFields());
+    else
+        table.create(optionFields());
+    table.append();
+    for (const auto& [field, value] : values)
+        table.setValue(field, value);
+    table.post();
+}
+
+QString writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+} // namespace
+
+class OptionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { qApp->setStyleSheet(QString()); }
+
+    void firstStartWritesAnEmptyTableAndCloseStoresNothing() {
+        WorkFolder folder;
+        {
+            Run run;
+            QVERIFY(QFile::exists(folder.path("Options.cds")));
+            QCOMPARE(OptionsFile(folder.path("Options.cds")).rows(), 0);
+            QCOMPARE(run.main().size(), QSize(781, 500)); // the designed size stays
+            run.main().move(300, 200);
+            run.main().close();
+            QCOMPARE(OptionsFile(folder.path("Options.cds")).rows(), 0);
+            QVERIFY(run.ui.errors.isEmpty());
+        }
+        Run second; // again the designed placement
+        QCOMPARE(second.main().pos(), QPoint(0, 0));
+        QCOMPARE(second.main().size(), QSize(781, 500));
+    }
+
+    // The options window's OK on an empty table stores the placement the state holds (the
+    // defaults), not where the window is; the next close stores where it is.
+    void firstRowComesFromOkAndCloseUpdatesPlacementOnly() {
+        WorkFolder folder;
+        Run run;
+        TMain1& m = run.main();
+        m.move(33, 44);
+        m.STYLE_NAME = "Dark.Style";
+        m.LOCAL_USER = "Ann";
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        m.UpDateOptionsFile();
+        {
+            OptionsFile file(folder.path("Options.cds"));
+            QCOMPARE(file.rows(), 1);
+            QCOMPARE(file.value("Left").toInt(), 50);
+            QCOMPARE(file.value("Top").toInt(), 50);
+            QCOMPARE(file.value("Height").toInt(), 590);
+            QCOMPARE(file.value("Width").toInt(), 520);
+            QCOMPARE(file.value("Style").toString(), QString("Dark.Style"));
+            QCOMPARE(file.value("LocalUser").toString(), QString("Ann"));
+            QCOMPARE(file.value("UseHGrid").toBool(), true);
+            QVERIFY(file.value("LastUpdated").toDateTime() >= before);
+        }
+        // A second OK edits that row; no second row appears.
+        m.LOCAL_USER = "Bea";
+        m.UpDateOptionsFile();
+        QCOMPARE(OptionsFile(folder.path("Options.cds")).rows(), 1);
+        const QDateTime written =
+            OptionsFile(folder.path("Options.cds")).value("LastUpdated").toDateTime();
+
+        m.STYLE_NAME = "Other.Style"; // not stored by a close
+        m.move(120, 90);
+        m.resize(700, 400);
+        const QRect frame = m.frameGeometry();
+        m.close();
+        OptionsFile file(folder.path("Options.cds"));
+        QCOMPARE(file.rows(), 1);
+        QCOMPARE(file.value("Left").toInt(), frame.x());
+        QCOMPARE(file.value("Top").toInt(), frame.y());
+        QCOMPARE(file.value("Height").toInt(), frame.height());
+        QCOMPARE(file.value("Width").toInt(), frame.width());
+        QCOMPARE(file.value("Style").toString(), QString("Dark.Style"));
+        QCOMPARE(file.value("LocalUser").toString(), QString("Bea"));
+        QCOMPARE(file.value("LastUpdated").toDateTime(), written);
+        QVERIFY(run.ui.errors.isEmpty());
+    }
+
+    void storedRowIsReadBackAtTheNextStart() {
+        WorkFolder folder;
+        const QString picture = folder.path("start.png");
+        writePicture(picture, 40, 30, 3);
+        const QByteArray sheet = "QPushButton { color: rgb(1, 2, 3); }";
+        QVERIFY(QDir().mkpath(folder.path("Styles")));
+        writeText(folder.path("Styles/Test.Style"), sheet);
+        {
+            Run first;
+            TMain1& m = first.main();
+            m.STYLE_NAME = "Test.Style";
+            m.STARTUP_PICTURE = picture;
+            m.LOCAL_USER = "Ann";
+            m.HGRIDLINES_FLG = false;
+            m.VGRIDLINES_FLG = false;
+            m.WINLEFT = 120;
+            m.WINTOP = 90;
+            m.WINHEIGHT = 600;
+            m.WINWIDTH = 700;
+            m.UpDateOptionsFile();
+        }
+        Run second;
+        TMain1& m = second.main();
+        QCOMPARE(m.STYLE_NAME, QString("Test.Style"));
+        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(sheet));
+        QVERIFY(!m.HGRIDLINES_FLG && !m.VGRIDLINES_FLG);
+        // Placement: left, top and the outer size, frame included.
+        QCOMPARE(m.frameGeometry(), QRect(120, 90, 700, 600));
+        // The start-up picture goes through the picture loading: caption, thumbnail, copies.
+        QCOMPARE(m.CURRENT_PATH, picture);
+        QCOMPARE(m.windowTitle(), " Quillane - " + picture);
+        QCOMPARE(m.ListBox1->count(), 1);
+        QCOMPARE(m.WKIMG_COUNT, 1);
+        QCOMPARE(m.Image4->Bitmap().size(), QSize(40, 30));
+        // The user name reaches the link profile's text.
+        QVERIFY2(m.TetheringAppProfile1.Text.startsWith("VelloranApp1:Ann "),
+                 qPrintable(m.TetheringAppProfile1.Text));
+        QVERIFY(second.ui.errors.isEmpty());
+    }
+
+    // Null columns leave the defaults standing; so does a Null placement value, which the
+    // program never writes itself.
+    void nullColumnsKeepTheDefaults() {
+        WorkFolder folder;
+        writeRow(folder.path("Options.cds"), {{"Top", 70}, {"Width", 650}});
+        Run run;
+        TMain1& m = run.main();
+        QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
+        QVERIFY(m.STARTUP_PICTURE.isEmpty() && m.LOCAL_USER.isEmpty());
+        QVERIFY(m.HGRIDLINES_FLG && m.VGRIDLINES_FLG);
+        QCOMPARE(m.WINLEFT, 50);
+        QCOMPARE(m.WINTOP, 70);
+        QCOMPARE(m.WINHEIGHT, 590);
+        QCOMPARE(m.WINWIDTH, 650);
+        QCOMPARE(m.frameGeometry(), QRect(50, 70, 650, 590));
+    }
+
+    // Only the first row by ID counts; a missing style or start-up picture changes nothing.
+    void firstRowOnlyAndMissingFiles() {
+        WorkFolder folder;
+        writeRow(folder.path("Options.cds"), {{"Style", "Missing.Style"},
+                                              {"StartPicture", folder.path("gone.png")},
+                                              {"Left", 10},
+                                              {"Top", 20},
+                                              {"Height", 500},
+                                              {"Width", 600}});
+        writeRow(
+            folder.path("Options.cds"),
+            {{"Style", "Second.Style"}, {"Left", 99}, {"Top", 99}, {"Height", 99}, {"Width", 99}});
+        qApp->setStyleSheet("QLabel { color: red; }");
+        Run run;
+        TMain1& m = run.main();
+        QCOMPARE(m.STYLE_NAME, QString("Missing.Style"));
+        QCOMPARE(qApp->styleSheet(), QString("QLabel { color: red; }"));
+        QCOMPARE(m.frameGeometry(), QRect(10, 20, 600, 500));
+        QVERIFY(m.CURRENT_PATH.isEmpty());
+        QVERIFY(m.Image1->Bitmap().isNull());
+        QVERIFY(run.ui.errors.isEmpty());
+        m.close();
+        OptionsFile file(folder.path("Options.cds"));
+        QCOMPARE(file.rows(), 2);
+        file.table.last();
+        QCOMPARE(file.table.value("Left").toInt(), 99); // the second row is never touched
+    }
+
+    // Paths are stored whole and in any script: a cut path would name another file.
+    void longNonAsciiStartPictureComesBackWhole() {
+        WorkFolder folder;
+        const QString a = QString(120, QChar(0x00e9)); // é
+        const QString b = QString(80, QChar(0x6f22));  // 漢
+        QVERIFY(QDir().mkpath(folder.path(a + "/" + b)));
+        QString picture = folder.path(a + "/" + b + "/") + QStringLiteral(u"bild-Ω-");
+        picture += QString(300 - picture.size() - 4, u'ü') + ".png";
+        QCOMPARE(picture.size(), 300);
+        writePicture(picture, 8, 8);
+        QVERIFY(QFile::exists(picture));
+        {
+            Run first;
+            first.main().STARTUP_PICTURE = picture;
+            first.main().UpDateOptionsFile();
+        }
+        Run second;
+        QCOMPARE(second.main().STARTUP_PICTURE, picture);
+        QCOMPARE(second.main().CURRENT_PATH, picture);
+        QVERIFY(second.ui.errors.isEmpty());
+    }
+
+    void damagedFileIsMovedAsideWithOneMessage() {
+        WorkFolder folder;
+        const QByteArray junk = "this is not a table, just some bytes\n";
+        writeText(folder.path("Options.cds"), junk);
+        {
+            Run run;
+            QCOMPARE(run.ui.errors.size(), 1);
+            QVERIFY2(run.ui.errors.first().contains("Options.cds"),
+                     qPrintable(run.ui.errors.first()));
+            QCOMPARE(run.main().STYLE_NAME, QString("Air.Style"));
+            QCOMPARE(run.main().size(), QSize(781, 500));
+            // The damaged file is kept as it was; a new empty table takes its place.
+            QFile moved(folder.path("Options.cds.damaged"));
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QCOMPARE(moved.readAll(), junk);
+            QCOMPARE(OptionsFile(folder.path("Options.cds")).rows(), 0);
+            run.main().UpDateOptionsFile();
+            run.main().close();
+            QCOMPARE(run.ui.errors.size(), 1);
+        }
+        Run again;
+        QVERIFY(again.ui.errors.isEmpty());
+        QCOMPARE(OptionsFile(folder.path("Options.cds")).rows(), 1);
+    }
+};
+
+QTEST_MAIN(OptionsTest)
+#include "tst_options.moc"
