@@ -5,6 +5,7 @@
 #include <QImageWriter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quillane {
 
@@ -19,9 +20,24 @@ QImage premultiplied(const QImage& image) {
                : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// An opaque premultiplied picture holds exactly the bytes of RGB32 (alpha 0xff): a read-only
+// view with that label spares a copy. Valid while `image` lives.
+QImage opaqueView(const QImage& image) {
+    if (image.format() == QImage::Format_ARGB32_Premultiplied ||
+        image.format() == QImage::Format_ARGB32)
+        return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                      QImage::Format_RGB32);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 // Opaque pictures go without an alpha channel: smaller files, faster encoders.
 QImage withAlphaOnlyIfUsed(const QImage& image) {
-    return hasTransparentPixels(image) ? image : image.convertToFormat(QImage::Format_RGB32);
+    return hasTransparentPixels(image) ? image : opaqueView(image);
+}
+
+// For formats without alpha.
+QImage opaque(const QImage& image) {
+    return hasTransparentPixels(image) ? flattenedOnWhite(image) : opaqueView(image);
 }
 
 bool writeWithQt(const QImage& image, const char* format, QIODevice& device, int quality = -1) {
@@ -36,11 +52,25 @@ bool writeWithQt(const QImage& image, const char* format, QIODevice& device, int
 bool hasTransparentPixels(const QImage& image) {
     if (image.isNull() || !image.hasAlphaChannel())
         return false;
-    const QImage argb = premultiplied(image);
+    // Both ARGB32 layouts keep alpha in the top byte: only other formats need converting.
+    const QImage argb = image.format() == QImage::Format_ARGB32 ? image : premultiplied(image);
+    // AND all pixels of a line together, two at a time in four independent lanes: the alpha
+    // byte of the result is 0xff only if every pixel's is.
+    const int width = argb.width();
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
-        quint32 all = 0xffffffffu;
-        for (int x = 0; x < argb.width(); ++x)
+        quint64 lanes[4] = {~0ull, ~0ull, ~0ull, ~0ull};
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            for (int lane = 0; lane < 4; ++lane) {
+                quint64 pair;
+                std::memcpy(&pair, line + x + 2 * lane, sizeof pair);
+                lanes[lane] &= pair;
+            }
+        }
+        const quint64 pairs = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+        quint32 all = quint32(pairs) & quint32(pairs >> 32);
+        for (; x < width; ++x)
             all &= line[x];
         if ((all >> 24) != 0xffu)
             return true;
@@ -87,10 +117,10 @@ bool encodePicture(const QImage& image, const QString& extension, QIODevice& dev
     if (ext == u"png")
         return writeWithQt(withAlphaOnlyIfUsed(image), "png", device);
     if (ext == u"jpg" || ext == u"jpeg")
-        return writeWithQt(flattenedOnWhite(image), "jpeg", device, kJpegQuality);
+        return writeWithQt(opaque(image), "jpeg", device, kJpegQuality);
     // Most programs ignore the alpha of a 32-bit BMP and show transparent parts black.
     if (ext == u"bmp")
-        return writeWithQt(flattenedOnWhite(image), "bmp", device);
+        return writeWithQt(opaque(image), "bmp", device);
     if (ext == u"tif" || ext == u"tiff")
         return writeWithQt(withAlphaOnlyIfUsed(image), "tiff", device);
     if (ext == u"gif")

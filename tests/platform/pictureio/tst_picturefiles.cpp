@@ -176,6 +176,24 @@ private slots:
                 QCOMPARE(qAlpha(back.pixel(x, y)), qAlpha(original.pixel(x, y)));
     }
 
+    // An opaque picture is written without alpha; one translucent pixel anywhere (the check
+    // looks at several pixels at once) keeps the alpha channel.
+    void singleTranslucentPixelKept_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {1, 7, 8, 9, 17})
+            QTest::addRow("%d wide", width) << width;
+    }
+    void singleTranslucentPixelKept() {
+        QFETCH(int, width);
+        const QString file = path(QStringLiteral("one-pixel.png"));
+        for (int x = 0; x < width; ++x) {
+            QImage picture = photoPicture(width, 3);
+            picture.setPixel(x, 1, qPremultiply(qRgba(10, 200, 30, 100)));
+            writePictureFile(picture, file);
+            QCOMPARE(qAlpha(m_loader->load(file).pixel(x, 1)), 100);
+        }
+    }
+
     // GIF holds one bit of alpha: less than half opaque becomes transparent, the rest opaque.
     void gifAlphaIsOneBit() {
         const QString file = path(QStringLiteral("ramp.gif"));
