@@ -155,6 +155,7 @@ void TMain1::OpenFavorites() {
         showCommandLinePicture();
     ClientDataSet1->setIndexFieldNames(QStringLiteral("Path"));
     ClientDataSet1->first();
+    followTableRow(Grid1);
 }
 
 // The command-line picture goes into the view only: no caption, thumbnail, undo copies or
