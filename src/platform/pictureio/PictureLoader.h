@@ -21,7 +21,8 @@ class DecoderProcess;
 // gives the load error and the program goes on. One helper waits ahead of need; the pixels
 // come back through shared memory. The helper is found through the environment variable
 // QUILLANE_DECODER, else next to the running program, else in the build tree.
-// Use from one thread.
+// Use from one thread, one that lives as long as the loader: the helper is tied to the thread
+// that started it and ends with it (it is then replaced at the next load).
 class PictureLoader {
 public:
     explicit PictureLoader(qint64 pixelBudget = kDefaultPixelBudget);
