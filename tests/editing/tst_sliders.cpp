@@ -15,13 +15,6 @@ using namespace quillane::test;
 
 namespace {
 
-QImage filtered(const QImage& input, const char* name, const char* parameter, float value) {
-    auto filter = TFilter::create(QLatin1String(name));
-    filter->setValue(QLatin1String(parameter), value);
-    filter->setInput(input);
-    return filter->output();
-}
-
 QImage contrast(const QImage& input, float k) {
     auto filter = TFilter::create("Contrast");
     filter->setValue("Contrast", k);
