@@ -2,6 +2,7 @@
 // main window. The pixel formulas themselves are checked in the pixel operations' own tests;
 // here the filters serve as the reference for what each handler must produce.
 #include "AppFixture.h"
+#include "ImageCompare.h"
 #include "platform/pixels/Filters.h"
 #include "platform/pixels/Flip.h"
 #include "platform/pixels/Rotation.h"
@@ -21,22 +22,6 @@ QImage contrast(const QImage& input, float k) {
     filter->setValue("Brightness", 0);
     filter->setInput(input);
     return filter->output();
-}
-
-// Largest difference of any channel, in 1/255 steps.
-int maxDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return 256;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const uchar*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const uchar*>(y.constScanLine(row));
-        for (int i = 0; i < x.width() * 4; ++i)
-            worst = std::max(worst, std::abs(int(p[i]) - int(q[i])));
-    }
-    return worst;
 }
 
 struct Loaded : AppFixture {
@@ -97,7 +82,7 @@ private slots:
         for (const QString& pair : parameters)
             reference->setValue(pair.section('=', 0, 0), pair.section('=', 1).toFloat());
         reference->setInput(app.picture);
-        QCOMPARE(maxDifference(m.Image1->Bitmap(), reference->output()), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), reference->output()), 0);
         QVERIFY(m.Image2->Bitmap() == m.Image1->Bitmap());
         QVERIFY(m.Image3->Bitmap() == app.picture); // not committed yet
         QVERIFY(m.Filter);
@@ -111,11 +96,11 @@ private slots:
         TMain1& m = app.m();
         m.TrackBar1->setValue(2);
         m.TrackBar1->setValue(1);
-        QVERIFY(maxDifference(m.Image1->Bitmap(), app.picture) <= 1);
+        QVERIFY(maxChannelDifference(m.Image1->Bitmap(), app.picture) <= 1);
         m.TrackBar2->setValue(0.5f);
         m.TrackBar2->setValue(0);
         // Brightness always comes with a contrast of 1.5.
-        QCOMPARE(maxDifference(m.Image1->Bitmap(), contrast(app.picture, 1.5f)), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(app.picture, 1.5f)), 0);
     }
 
     void commitOnFocusLossBuildsUp() {
@@ -128,7 +113,9 @@ private slots:
         app.focus(m.TrackBar1);
         m.TrackBar1->setValue(1.4f);
         m.TrackBar1->setValue(1.5f); // again: applied on top of the first
-        QCOMPARE(maxDifference(m.Image1->Bitmap(), contrast(contrast(app.picture, 1.5f), 1.5f)), 0);
+        QCOMPARE(
+            maxChannelDifference(m.Image1->Bitmap(), contrast(contrast(app.picture, 1.5f), 1.5f)),
+            0);
     }
 
     void buttonClickCommitsAndMonoShowsTheAdjustedPicture() {
@@ -142,7 +129,7 @@ private slots:
         QVERIFY(m.Image1->Bitmap() == adjusted);
         QImage expected;
         monochromeInto(adjusted, expected);
-        QCOMPARE(maxDifference(m.Image1->displayImage(), expected), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->displayImage(), expected), 0);
     }
 
     void keyboardCommandCommitsTheSliderFirst() {
@@ -162,12 +149,13 @@ private slots:
         app.focus(m.TrackBar4);
         m.TrackBar4->setValue(90);
         QCOMPARE(m.Image1->Bitmap().size(), QSize(48, 64));
-        QCOMPARE(maxDifference(m.Image1->Bitmap(), rotated(app.picture, 90)), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), rotated(app.picture, 90)), 0);
         QVERIFY(m.Image2->Bitmap() == m.Image1->Bitmap());
         app.focus(m.TrackBar1); // commit
         app.focus(m.TrackBar4);
         m.TrackBar4->setValue(45);
-        QCOMPARE(maxDifference(m.Image1->Bitmap(), rotated(rotated(app.picture, 90), 45)), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), rotated(rotated(app.picture, 90), 45)),
+                 0);
     }
 
     void withoutCommittedCopyRotationBuildsOnTheWorkingPicture() {
@@ -178,7 +166,7 @@ private slots:
         m.Image1->setBitmap(frame);
         m.TrackBar4->setValue(90);
         m.TrackBar4->setValue(180);
-        QCOMPARE(maxDifference(m.Image1->Bitmap(), rotated(rotated(frame, 90), 180)), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), rotated(rotated(frame, 90), 180)), 0);
         // Filters have nothing to start from: the frame stays, nothing fails.
         const QImage before = m.Image1->Bitmap();
         m.TrackBar1->setValue(0.2f);
@@ -192,7 +180,7 @@ private slots:
         TMain1& m = app.m();
         m.Image1->setBitmap(makePicture(10, 10, 9));
         m.TrackBar1->setValue(1.2f);
-        QCOMPARE(maxDifference(m.Image1->Bitmap(), contrast(app.picture, 1.2f)), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(app.picture, 1.2f)), 0);
     }
 
     void effectsShowOnlyTheLastEnabled() {
@@ -207,13 +195,13 @@ private slots:
         QCOMPARE(m.Image1->firstEnabledEffect(), m.InvertEffect1);
         QImage inverted;
         invertInto(app.picture, inverted);
-        QCOMPARE(maxDifference(m.Image1->displayImage(), inverted), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->displayImage(), inverted), 0);
         QVERIFY(m.Image1->Bitmap() == app.picture); // the pixels themselves are untouched
         // A newly loaded picture shows through the same effect.
         const QImage other = writePicture(app.path("q.png"), 12, 12, 5);
         app.open(app.path("q.png"));
         invertInto(other.convertToFormat(QImage::Format_ARGB32_Premultiplied), inverted);
-        QCOMPARE(maxDifference(m.Image1->displayImage(), inverted), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->displayImage(), inverted), 0);
     }
 
     void cropEffectShowsOnlyItsRectangle() {
@@ -290,7 +278,7 @@ private slots:
         QCOMPARE(m.TrackBar2->value(), 0.f);
         app.focus(m.TrackBar1);
         m.TrackBar1->setValue(1.1f);
-        QCOMPARE(maxDifference(m.Image1->Bitmap(), contrast(committed, 1.1f)), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(committed, 1.1f)), 0);
     }
 
     void undoBeforeAnyLoadEmptiesTheWorkingPicture() {

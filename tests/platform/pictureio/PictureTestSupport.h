@@ -1,6 +1,8 @@
 #pragma once
 
 // Pictures painted in code and small checks shared by the picture file tests.
+#include "ImageCompare.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,6 +14,8 @@
 #include <unistd.h>
 
 namespace quillane::testing {
+
+using quillane::test::maxChannelDifference;
 
 // Photo-like: smooth gradients plus noise, opaque, premultiplied ARGB32.
 inline QImage photoPicture(int width, int height, quint32 seed = 7) {
@@ -57,26 +61,6 @@ inline QImage fewColourPicture(int width, int height, bool transparentBand = tru
             std::fill(line, line + width, 0u);
     }
     return image;
-}
-
-// Largest difference of any channel (alpha included) between two premultiplied pictures of
-// the same size; 256 when the sizes differ.
-inline int maxChannelDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return 256;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int i = 0; i < x.width(); ++i) {
-            worst = std::max(
-                {worst, std::abs(qRed(p[i]) - qRed(q[i])), std::abs(qGreen(p[i]) - qGreen(q[i])),
-                 std::abs(qBlue(p[i]) - qBlue(q[i])), std::abs(qAlpha(p[i]) - qAlpha(q[i]))});
-        }
-    }
-    return worst;
 }
 
 // Peak signal-to-noise ratio in dB over the colour channels of the pictures composed on
