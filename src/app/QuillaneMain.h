@@ -189,11 +189,16 @@ private:
     Table* activeCatalogue() const;
     void sortActiveCatalogue(const QString& fieldNames);
     void followTableRow(QTableView* grid);
+    int gridRowOfCurrent(TableModel* link) const;
     void showGridRowPicture(QTableView* grid);
-    bool& rowChosenByProgram(QTableView* grid);
-    bool m_movingGridRow = false;     // the program, not the user, is moving a grid's row
-    bool m_grid1RowByProgram = false; // the row selected in Grid1 was chosen by the program
-    bool m_grid2RowByProgram = false; // the same for Grid2
+    struct GridRow {
+        bool chosenByProgram = false; // the selected row was chosen by the program
+        bool followPending = false;   // hidden while its table's row moved
+    };
+    GridRow& gridRow(QTableView* grid);
+    bool m_movingGridRow = false; // the program, not the user, is moving a grid's row
+    GridRow m_grid1Row;
+    GridRow m_grid2Row;
     // ---- end of options store and catalogue ----
 
 signals:

@@ -82,19 +82,26 @@ void TMain1::connectCatalogue() {
                 [this, grid, selectionChanged](const QModelIndex& current) {
                     if (m_movingGridRow || !current.isValid())
                         return;
-                    rowChosenByProgram(grid) = false;
+                    gridRow(grid).chosenByProgram = false;
                     runGuarded(m_ui, this,
                                [this, selectionChanged] { (this->*selectionChanged)(); });
                 });
         connect(grid, &QAbstractItemView::clicked, this,
                 [this, grid, selectionChanged](const QModelIndex& index) {
-                    if (!rowChosenByProgram(grid) || index.row() != grid->currentIndex().row())
+                    if (!gridRow(grid).chosenByProgram || index.row() != grid->currentIndex().row())
                         return;
-                    rowChosenByProgram(grid) = false;
+                    gridRow(grid).chosenByProgram = false;
                     runGuarded(m_ui, this,
                                [this, selectionChanged] { (this->*selectionChanged)(); });
                 });
     }
+
+    connect(TabControl1, &QTabWidget::currentChanged, this, [this] {
+        for (QTableView* grid : {Grid1, Grid2}) {
+            if (gridRow(grid).followPending && grid->isVisible())
+                runGuarded(m_ui, this, [this, grid] { followTableRow(grid); });
+        }
+    });
 
     const std::pair<QAction*, void (TMain1::*)()> commands[] = {
         {mnuEditDesc, &TMain1::mnuEditDescClick},
@@ -235,14 +242,21 @@ void TMain1::LocateFavorite(const QString& path) {
 
 // ---- The grids ----
 
-bool& TMain1::rowChosenByProgram(QTableView* grid) {
-    return grid == Grid1 ? m_grid1RowByProgram : m_grid2RowByProgram;
+TMain1::GridRow& TMain1::gridRow(QTableView* grid) {
+    return grid == Grid1 ? m_grid1Row : m_grid2Row;
 }
 
 // Selects the grid row of its table's current row, keeping the column the user was in.
+// Finding a row's place counts the rows before it, which a long history makes slow: a
+// hidden grid does it when its tab is shown.
 void TMain1::followTableRow(QTableView* grid) {
+    if (!grid->isVisible()) {
+        gridRow(grid).followPending = true;
+        return;
+    }
+    gridRow(grid).followPending = false;
     auto* link = static_cast<TableModel*>(grid->model());
-    const int row = link->rowOfCurrent();
+    const int row = gridRowOfCurrent(link);
     const QScopedValueRollback moving(m_movingGridRow, true);
     if (row < 0) {
         grid->selectionModel()->clear();
@@ -250,7 +264,22 @@ void TMain1::followTableRow(QTableView* grid) {
         const int column = std::max(0, grid->currentIndex().column());
         grid->setCurrentIndex(link->index(row, std::min(column, link->columnCount() - 1)));
     }
-    rowChosenByProgram(grid) = row >= 0;
+    gridRow(grid).chosenByProgram = row >= 0;
+}
+
+// The grid row of the table's current row, -1 for none. A new row of a list in the order of
+// adding is the last one, and a reopened list stands on its first: those are told by the rows
+// the grid is about to show anyway, without counting the rows before the current one.
+int TMain1::gridRowOfCurrent(TableModel* link) const {
+    const int rows = link->rowCount();
+    const qint64 current = link->table() ? link->table()->currentRowId() : 0;
+    if (rows == 0 || current == 0)
+        return link->rowOfCurrent();
+    if (link->rowIdAt(0) == current)
+        return 0;
+    if (link->rowIdAt(rows - 1) == current)
+        return rows - 1;
+    return link->rowOfCurrent();
 }
 
 // The picked row becomes its table's current row and its picture is shown.
@@ -291,12 +320,14 @@ void TMain1::mnuEditDescClick() {
         throw FacilityError(
             QStringLiteral("Column index %1 out of range: the grid shows no columns.")
                 .arg(cataloguefield::Description));
-    Grid1->setFocus(Qt::OtherFocusReason);
-    const int row = LinkGridToDataSource1->rowOfCurrent();
-    if (row < 0)
-        return;
+    // The current cell first: a grid that takes the focus without one picks its first row.
     const QScopedValueRollback moving(m_movingGridRow, true);
-    Grid1->setCurrentIndex(LinkGridToDataSource1->index(row, cataloguefield::Description));
+    const int row = LinkGridToDataSource1->rowOfCurrent();
+    if (row >= 0) {
+        Grid1->setCurrentIndex(LinkGridToDataSource1->index(row, cataloguefield::Description));
+        gridRow(Grid1) = {true, false};
+    }
+    Grid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TMain1::MnuDeleteClick() {

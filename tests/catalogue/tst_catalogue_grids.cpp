@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(rowsInFile(folder.path("Favorites.cds"))[2].description, QString("Sunny"));
         QCOMPARE(shown(m.Grid1, cataloguefield::Description)[0], QString("Sunny"));
         QVERIFY(m.CURRENT_PATH.isEmpty());
-        QVERIFY(run.ui.errors.isEmpty());
+        QVERIFY2(run.ui.errors.isEmpty(), qPrintable(run.ui.errors.join("; ")));
     }
 
     void editDescriptionOnADetachedGridShowsTheColumnError() {

@@ -80,8 +80,10 @@ private slots:
         QCOMPARE(rows[2].path, QString());
         QCOMPARE(rows[2].type, QString());
         QCOMPARE(rows[3].path, longPath);
-        // The grid shows the rows in the order of adding (a new list) and the last one found.
+        // The grid shows the rows in the order of adding (a new list) and the last one found,
+        // selected once its tab is shown.
         QCOMPARE(m.Grid1->model()->rowCount(), 4);
+        m.TabControl1->setCurrentWidget(m.TabItem2);
         QCOMPARE(m.Grid1->currentIndex().row(), 3);
         QVERIFY(app.ui.errors.isEmpty());
     }
@@ -93,6 +95,8 @@ private slots:
         Run run;
         TMain1& m = run.main();
         QCOMPARE(shown(m.Grid1), (QStringList{"/p/a.png", "/p/b.png", "/p/c.png"}));
+        m.TabControl1->setCurrentWidget(m.TabItem2);
+        QCOMPARE(m.Grid1->currentIndex().row(), 0);
         m.CURRENT_PATH = "/p/c.png";
         QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
         QCOMPARE(m.ClientDataSet1->text(cataloguefield::Path), QString("/p/c.png"));
@@ -115,6 +119,7 @@ private slots:
         QCOMPARE(rows[1].name, QString("a.png"));
         // The grid shows them, the newest selected; nothing of this went to the favourites.
         QCOMPARE(shown(m.Grid2), (QStringList{picture, picture}));
+        m.TabControl1->setCurrentWidget(m.TabItem3);
         QCOMPARE(m.Grid2->currentIndex().row(), 1);
         QVERIFY(rowsInFile(app.path("Favorites.cds")).isEmpty());
         // A picture that cannot be loaded is not recorded.
@@ -140,15 +145,21 @@ private slots:
         run.ui.openAnswers << folder.path("b.png");
         QTest::mouseClick(m.OpenBtn, Qt::LeftButton);
         QCOMPARE(m.ClientDataSet1->text(cataloguefield::Path), folder.path("b.png"));
-        QCOMPARE(m.Grid1->currentIndex().row(), 1); // ordered by path: a, b, c
+        m.TabControl1->setCurrentWidget(m.TabItem2); // the hidden grid catches up
+        QCOMPARE(m.Grid1->currentIndex().row(), 1);  // ordered by path: a, b, c
         QCOMPARE(m.WKIMG_COUNT, 2);
+        // With the grid shown, it follows at once.
+        run.ui.openAnswers << folder.path("c.png");
+        QTest::mouseClick(m.OpenBtn, Qt::LeftButton);
+        QCOMPARE(m.Grid1->currentIndex().row(), 2);
+        QCOMPARE(m.WKIMG_COUNT, 4);
         // A picture that is no favourite leaves the current favourite where it is.
         const QString other = folder.path("other.png");
         writePicture(other, 8, 8);
         run.ui.openAnswers << other;
         QTest::mouseClick(m.OpenBtn, Qt::LeftButton);
-        QCOMPARE(m.ClientDataSet1->text(cataloguefield::Path), folder.path("b.png"));
-        QCOMPARE(m.Grid1->currentIndex().row(), 1);
+        QCOMPARE(m.ClientDataSet1->text(cataloguefield::Path), folder.path("c.png"));
+        QCOMPARE(m.Grid1->currentIndex().row(), 2);
         QVERIFY(run.ui.errors.isEmpty());
     }
 
@@ -164,6 +175,7 @@ private slots:
             QCOMPARE(shown(run.main().Grid1), (QStringList{"/p/a.png", "/p/b.png", "/p/c.png"}));
             QCOMPARE(shown(run.main().Grid2), added);
             // The first row is the current one; it was not loaded.
+            run.main().TabControl1->setCurrentWidget(run.main().TabItem2);
             QCOMPARE(run.main().Grid1->currentIndex().row(), 0);
             QVERIFY(run.main().CURRENT_PATH.isEmpty());
         }
