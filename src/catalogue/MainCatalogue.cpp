@@ -113,9 +113,10 @@ void TMain1::connectCatalogue() {
         connect(action, &QAction::triggered, this,
                 guarded(m_ui, this, [this, command] { (this->*command)(); }));
 
-    // Touch gestures reach the grid through its viewport.
-    for (Qt::GestureType type :
-         {Qt::TapAndHoldGesture, Qt::PanGesture, Qt::PinchGesture, Qt::SwipeGesture})
+    // Touch gestures reach the grid through its viewport. These are made with two or more
+    // fingers only: a one-finger tap picks a row, and Qt also makes tap-and-hold out of a
+    // mouse button held still, which must not pop the menu up away from the pointer.
+    for (Qt::GestureType type : {Qt::PanGesture, Qt::PinchGesture, Qt::SwipeGesture})
         Grid1->viewport()->grabGesture(type);
     Grid1->viewport()->installEventFilter(
         new GestureWatcher([this] { runGuarded(m_ui, this, [this] { Grid1Gesture(); }); }, this));

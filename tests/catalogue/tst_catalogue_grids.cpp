@@ -327,7 +327,7 @@ private slots:
         TMain1& m = app.main();
         QMenu* shownMenu = nullptr;
         app.ui.onPopup = [&](QMenu* menu) { shownMenu = menu; };
-        QTapAndHoldGesture gesture;
+        QPinchGesture gesture;
         QGestureEvent event({&gesture});
         QApplication::sendEvent(m.Grid1->viewport(), &event);
         QCOMPARE(app.ui.popups, QList<QPoint>{QPoint(200, 200)});
