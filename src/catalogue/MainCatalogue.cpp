@@ -80,7 +80,7 @@ void TMain1::connectCatalogue() {
         auto selectionChanged = grid == Grid1 ? &TMain1::Grid1SelChanged : &TMain1::Grid2SelChanged;
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this, grid, selectionChanged](const QModelIndex& current) {
-                    if (m_movingGridRow || !current.isValid())
+                    if (m_movingGridRow || !current.isValid() || Main1 != this)
                         return;
                     gridRow(grid).chosenByProgram = false;
                     runGuarded(m_ui, this,
@@ -96,7 +96,11 @@ void TMain1::connectCatalogue() {
                 });
     }
 
+    // The tab control also changes tabs while the window's children are destroyed; Main1 is
+    // cleared first.
     connect(TabControl1, &QTabWidget::currentChanged, this, [this] {
+        if (Main1 != this)
+            return;
         for (QTableView* grid : {Grid1, Grid2}) {
             if (gridRow(grid).followPending && grid->isVisible())
                 runGuarded(m_ui, this, [this, grid] { followTableRow(grid); });
