@@ -161,13 +161,18 @@ void TMain1::OpenFavorites() {
         LinkGridToDataSource1->detach();
         return;
     }
-    if (!ClientDataSet1->isEmpty())
-        LinkGridToDataSource1->attach();
-    else if (!PARM_FILE.isEmpty())
-        showCommandLinePicture();
-    ClientDataSet1->setIndexFieldNames(QStringLiteral("Path"));
-    ClientDataSet1->first();
-    followTableRow(Grid1);
+    // Start-up goes on to the history whatever happens here.
+    try {
+        if (!ClientDataSet1->isEmpty())
+            LinkGridToDataSource1->attach();
+        else if (!PARM_FILE.isEmpty())
+            showCommandLinePicture();
+        ClientDataSet1->setIndexFieldNames(QStringLiteral("Path"));
+        ClientDataSet1->first();
+        followTableRow(Grid1);
+    } catch (const FacilityError& error) {
+        m_ui.showError(this, error.message());
+    }
 }
 
 // The command-line picture goes into the view only: no caption, thumbnail, undo copies or
@@ -215,9 +220,9 @@ void TMain1::FavoritesBtnClick() {
         CURRENT_PATH, FILE_DELIM2, QDateTime::currentDateTime(), QLocale::system());
     if (!ClientDataSet1->isOpen())
         openCatalogueTable(*ClientDataSet1);
-    if (ClientDataSet1->locate(QStringLiteral("Path"), record.Path)) {
-        followTableRow(Grid1);
-    } else {
+    // A listed path only becomes the current row. Attaching the grid shows the rows anew,
+    // with that row or the new one selected.
+    if (!ClientDataSet1->locate(QStringLiteral("Path"), record.Path)) {
         LinkGridToDataSource1->detach();
         appendCatalogueRow(*ClientDataSet1, record);
     }
