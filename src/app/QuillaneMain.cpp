@@ -265,6 +265,9 @@ void TMain1::createTabs() {
         view->horizontalHeader()->setSectionsClickable(true);
         view->verticalHeader()->setDefaultSectionSize(21);
         view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        // One column per field and no row numbers: sizing a numbered header for a long
+        // history would also measure its labels at every reset.
+        view->verticalHeader()->hide();
         view->setShowGrid(true);
         return view;
     };

@@ -118,8 +118,11 @@ void Table::openChecked(const FieldDefs& expected) {
             TableError::Kind::Damaged);
     TableOrder order(fields, m_indexFieldNames);
     connection->configureForWriting();
-    // Reads every page of the rows once: a truncated or corrupt file shows here, as Damaged.
-    const int count = connection->scalar(QStringLiteral("SELECT count(*) FROM records")).toInt();
+    // The first and the last row: a truncated file or damaged end pages show here, as Damaged,
+    // without reading the whole table.
+    connection->scalar(QStringLiteral("SELECT * FROM records ORDER BY rowid LIMIT 1"));
+    connection->scalar(QStringLiteral("SELECT * FROM records ORDER BY rowid DESC LIMIT 1"));
+    const int count = tableschema::rowCount(*connection);
     const qint64 version = connection->scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
 
     m_connection = std::move(connection);
@@ -328,7 +331,7 @@ int Table::recordCount() const {
     requireOpen();
     const qint64 version = m_connection->scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
     if (m_count < 0 || version != m_countVersion) {
-        m_count = m_connection->scalar(QStringLiteral("SELECT count(*) FROM records")).toInt();
+        m_count = tableschema::rowCount(*m_connection);
         m_countVersion = version;
     }
     return m_count;

@@ -14,7 +14,7 @@ namespace {
 
 // "Quil" in ASCII: the mark that a database file is one of our tables.
 constexpr qint32 kApplicationId = 0x5175696C;
-constexpr int kFormatVersion = 1;
+constexpr int kFormatVersion = 2;
 
 [[noreturn]] void damaged(const TableConnection& connection, const QString& why) {
     throw TableError(QStringLiteral("%1: %2").arg(QFileInfo(connection.path()).fileName(), why),
@@ -81,6 +81,18 @@ void write(TableConnection& connection, const FieldDefs& fields) {
     }
     connection.run(QStringLiteral("CREATE TABLE %1(%2)")
                        .arg(QLatin1String(kRecords), columns.join(QStringLiteral(", "))));
+    // The number of rows, kept by the file itself whoever writes it: counting a long history
+    // row by row at every opening would cost as much as reading it.
+    connection.run(QStringLiteral("CREATE TABLE quillane_count(n INTEGER NOT NULL)"));
+    connection.run(QStringLiteral("INSERT INTO quillane_count VALUES(0)"));
+    connection.run(QStringLiteral("CREATE TRIGGER quillane_counted_insert AFTER INSERT ON records "
+                                  "BEGIN UPDATE quillane_count SET n = n + 1; END"));
+    connection.run(QStringLiteral("CREATE TRIGGER quillane_counted_delete AFTER DELETE ON records "
+                                  "BEGIN UPDATE quillane_count SET n = n - 1; END"));
+}
+
+int rowCount(TableConnection& connection) {
+    return connection.scalar(QStringLiteral("SELECT n FROM quillane_count")).toInt();
 }
 
 FieldDefs read(TableConnection& connection) {
@@ -89,8 +101,9 @@ FieldDefs read(TableConnection& connection) {
         damaged(connection, QStringLiteral("not a table file"));
     const QVariant tables =
         connection.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' "
-                                         "AND name IN ('quillane_fields', 'records')"));
-    if (tables.toInt() != 2)
+                                         "AND name IN ('quillane_fields', 'records', "
+                                         "'quillane_count')"));
+    if (tables.toInt() != 3)
         damaged(connection, QStringLiteral("the table is missing from the file"));
 
     FieldDefs fields;

@@ -24,6 +24,9 @@ void write(TableConnection& connection, const FieldDefs& fields);
 // not ours or does not agree with itself throws TableError of kind Damaged.
 FieldDefs read(TableConnection& connection);
 
+// The number of rows, as the file keeps it.
+int rowCount(TableConnection& connection);
+
 // `fields` match `expected` in names, order and types (widths come from the file).
 bool sameColumns(const FieldDefs& fields, const FieldDefs& expected);
 
