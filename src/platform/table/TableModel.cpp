@@ -159,7 +159,9 @@ int TableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    // The tool tip shows the whole text of a cell too narrow for it (a long path, say).
+    if (!index.isValid() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
         return {};
     const TableRow* row = rowAt(index.row());
     if (!row || index.column() >= row->values.size())
