@@ -29,6 +29,9 @@ private:
     QString m_scratch;
 };
 
+// The middle value of a non-empty set of measurements.
+double median(std::vector<double> values);
+
 struct Group {
     const char* name;
     void (*run)(Context&);

@@ -3,6 +3,7 @@
 // favourite against one plain SQLite insert into a fresh file, all in the same run.
 #include "Bench.h"
 #include "BenchUi.h"
+#include "PlainSqlite.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
 #include "catalogue/CatalogueRecord.h"
@@ -10,10 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <algorithm>
+#include <vector>
 
 using namespace quillane;
 
@@ -21,11 +19,6 @@ namespace {
 
 constexpr int kHistoryRows = 100000;
 constexpr int kFavouriteRows = 1000;
-
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // A catalogue file with `rows` rows, written through the table facility in one batch.
 void writeCatalogue(const QString& path, int rows, const QString& folder) {
@@ -56,37 +49,6 @@ double startMs(const QString& folder, bench::BenchUi& ui) {
     return ms;
 }
 
-// One INSERT of a catalogue-sized row into a new SQLite file with SQLite's defaults: what a
-// durable write of one row costs on this disk.
-double plainInsertMs(const QString& folder, int runs) {
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const QString path = folder + QStringLiteral("/plain-%1.db").arg(run);
-        const QString connection = QStringLiteral("bench-catalogue-plain");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(path);
-            db.open();
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("CREATE TABLE t(ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                      "Name TEXT, Description TEXT, Path TEXT, Type TEXT, "
-                                      "DateAdded TEXT)"));
-            query.prepare(QStringLiteral("INSERT INTO t(Name, Description, Path, Type, "
-                                         "DateAdded) VALUES(?, ?, ?, ?, ?)"));
-            for (const char* value : {"beach.jpg", "beach.jpg Description",
-                                      "/home/user/Pictures/beach.jpg", "jpg", "2/1/24 10:00:00 AM"})
-                query.addBindValue(QString::fromLatin1(value));
-            QElapsedTimer timer;
-            timer.start();
-            query.exec();
-            times.push_back(timer.nsecsElapsed() / 1e6);
-        }
-        QSqlDatabase::removeDatabase(connection);
-        QFile::remove(path);
-    }
-    return median(times);
-}
-
 } // namespace
 
 QUILLANE_BENCH(catalogue_startup) {
@@ -110,8 +72,8 @@ QUILLANE_BENCH(catalogue_startup) {
         fullTimes.push_back(startMs(full, ui));
     }
     QDir::setCurrent(previous);
-    const double emptyMs = median(emptyTimes);
-    const double fullMs = median(fullTimes);
+    const double emptyMs = bench::median(emptyTimes);
+    const double fullMs = bench::median(fullTimes);
     ctx.value("start-up, empty tables", emptyMs, "ms");
     ctx.value("start-up, 100,000 history rows and 1,000 favourites", fullMs, "ms");
     ctx.goal("start-up with 100,000 history rows and 1,000 favourites within 1.2 x empty tables",
@@ -126,7 +88,7 @@ QUILLANE_BENCH(catalogue_recording) {
     QDir().mkpath(folder);
     writeCatalogue(folder + "/History.cds", kHistoryRows, folder);
     writeCatalogue(folder + "/Favorites.cds", kFavouriteRows, folder);
-    const double plainMs = plainInsertMs(folder, kRuns);
+    const double plainMs = bench::plainInsertMs(folder, kRuns);
 
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder);

@@ -53,10 +53,8 @@ std::vector<double> medianMsInTurns(int runs, const std::vector<std::function<vo
         }
     }
     std::vector<double> medians;
-    for (auto& t : times) {
-        std::sort(t.begin(), t.end());
-        medians.push_back(t[t.size() / 2]);
-    }
+    for (auto& t : times)
+        medians.push_back(quillane::bench::median(std::move(t)));
     return medians;
 }
 

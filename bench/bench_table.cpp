@@ -2,70 +2,24 @@
 // 100,000, adding a favourite (after its duplicate test) among 1,000, each committed to disk,
 // measured against one plain INSERT into a fresh file; and opening 100,000 rows into a grid.
 #include "Bench.h"
+#include "PlainSqlite.h"
 
+#include "catalogue/CatalogueRecord.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
-#include <algorithm>
+#include <vector>
 
 using namespace quillane;
 
 namespace {
 
 constexpr int kRuns = 41;
-
-FieldDefs catalogueFields() {
-    return {{QStringLiteral("ID"), FieldType::AutoInc, 0, false},
-            {QStringLiteral("Name"), FieldType::Text, 50, false},
-            {QStringLiteral("Description"), FieldType::Text, 100, false},
-            {QStringLiteral("Path"), FieldType::Text, 150, true},
-            {QStringLiteral("Type"), FieldType::Text, 10, false},
-            {QStringLiteral("DateAdded"), FieldType::Text, 25, false}};
-}
-
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// One INSERT of a catalogue-sized row into a new file, with SQLite's defaults (a rollback
-// journal, full sync): what any durable write of one row costs on this disk.
-double plainInsertMs(const QString& folder) {
-    std::vector<double> times;
-    for (int run = 0; run < kRuns; ++run) {
-        const QString path = folder + QStringLiteral("/plain-%1.db").arg(run);
-        const QString name = QStringLiteral("bench-plain");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            db.open();
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("CREATE TABLE t(ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                      "Name TEXT, Description TEXT, Path TEXT, Type TEXT, "
-                                      "DateAdded TEXT)"));
-            query.prepare(QStringLiteral("INSERT INTO t(Name, Description, Path, Type, "
-                                         "DateAdded) VALUES(?, ?, ?, ?, ?)"));
-            query.addBindValue(QStringLiteral("beach.jpg"));
-            query.addBindValue(QStringLiteral("beach.jpg Description"));
-            query.addBindValue(QStringLiteral("/home/user/Pictures/beach.jpg"));
-            query.addBindValue(QStringLiteral("jpg"));
-            query.addBindValue(QStringLiteral("01.02.2024 10:00:00"));
-            QElapsedTimer timer;
-            timer.start();
-            query.exec();
-            times.push_back(timer.nsecsElapsed() / 1e6);
-        }
-        QSqlDatabase::removeDatabase(name);
-        QFile::remove(path);
-    }
-    return median(times);
-}
 
 void fillCatalogue(const QString& path, int rows) {
     {
@@ -103,7 +57,7 @@ void appendPicture(Table& table, const QString& path) {
 } // namespace
 
 QUILLANE_BENCH(table_catalogue) {
-    const double plainMs = plainInsertMs(ctx.scratch());
+    const double plainMs = bench::plainInsertMs(ctx.scratch(), kRuns);
     ctx.value("plain SQLite insert of one row into a fresh file", plainMs, "ms");
 
     // History: 100,000 rows, shown in a grid that is detached and attached around the append.
@@ -196,7 +150,7 @@ QUILLANE_BENCH(table_catalogue) {
         view.grab(); // paints every visible cell
         openTimes.push_back(timer.nsecsElapsed() / 1e6);
     }
-    const double openMs = median(openTimes);
+    const double openMs = bench::median(openTimes);
     ctx.value("open 100,000 rows and paint the first screen", openMs, "ms");
     ctx.goal("open 100,000 rows and first screen under 100 ms", openMs < 100,
              QStringLiteral("%1 ms").arg(openMs, 0, 'f', 1));

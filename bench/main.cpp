@@ -17,6 +17,11 @@ std::vector<Group>& groups() {
     return all;
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double Context::medianMs(int runs, const std::function<void()>& fn) {
     fn();
     std::vector<double> times;
@@ -26,8 +31,7 @@ double Context::medianMs(int runs, const std::function<void()>& fn) {
         fn();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(times);
 }
 
 double Context::memcpyMs(qsizetype bytes) {

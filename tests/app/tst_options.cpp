@@ -2,8 +2,8 @@
 // over the defaults, written whole by the options window's OK and in its placement columns
 // when the main window closes; a file that is no table is moved aside and said once.
 #include "AppFixture.h"
+#include "FileContents.h"
 #include "app/OptionsStore.h"
-#include "app/Program.h"
 #include "platform/table/Table.h"
 
 #include <QApplication>
@@ -15,20 +15,6 @@ using namespace quillane;
 using namespace quillane::test;
 
 namespace {
-
-// One run of the program in the current working folder: windows created, the main window
-// shown (its show sequence run); destroyed at the end of the scope without a close.
-struct Run {
-    TestUi ui;
-    explicit Run(const QStringList& arguments = {}) {
-        createWindows(ui, arguments);
-        Main1->show();
-        if (!QTest::qWaitForWindowExposed(Main1))
-            qWarning("main window not exposed");
-    }
-    ~Run() { destroyWindows(); }
-    TMain1& main() const { return *Main1; }
-};
 
 // The options table's rows as the file holds them now, read through a second table.
 struct OptionsFile {
@@ -58,13 +44,6 @@ void writeRow(const QString& path, const QList<QPair<QString, QVariant>>& values
     table.post();
 }
 
-QString writeText(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        qWarning("cannot write %s", qPrintable(path));
-    return path;
-}
-
 } // namespace
 
 class OptionsTest : public QObject {
@@ -75,7 +54,7 @@ private slots:
     void firstStartWritesAnEmptyTableAndCloseStoresNothing() {
         WorkFolder folder;
         {
-            Run run;
+            ProgramRun run;
             QVERIFY(QFile::exists(folder.path("Options.cds")));
             QCOMPARE(OptionsFile(folder.path("Options.cds")).rows(), 0);
             QCOMPARE(run.main().size(), QSize(781, 500)); // the designed size stays
@@ -84,7 +63,7 @@ private slots:
             QCOMPARE(OptionsFile(folder.path("Options.cds")).rows(), 0);
             QVERIFY(run.ui.errors.isEmpty());
         }
-        Run second; // again the designed placement
+        ProgramRun second; // again the designed placement
         QCOMPARE(second.main().pos(), QPoint(0, 0));
         QCOMPARE(second.main().size(), QSize(781, 500));
     }
@@ -93,7 +72,7 @@ private slots:
     // defaults), not where the window is; the next close stores where it is.
     void firstRowComesFromOkAndCloseUpdatesPlacementOnly() {
         WorkFolder folder;
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         m.move(33, 44);
         m.STYLE_NAME = "Dark.Style";
@@ -142,9 +121,9 @@ private slots:
         writePicture(picture, 40, 30, 3);
         const QByteArray sheet = "QPushButton { color: rgb(1, 2, 3); }";
         QVERIFY(QDir().mkpath(folder.path("Styles")));
-        writeText(folder.path("Styles/Test.Style"), sheet);
+        QVERIFY(writeFileContents(folder.path("Styles/Test.Style"), sheet));
         {
-            Run first;
+            ProgramRun first;
             TMain1& m = first.main();
             m.STYLE_NAME = "Test.Style";
             m.STARTUP_PICTURE = picture;
@@ -157,7 +136,7 @@ private slots:
             m.WINWIDTH = 700;
             m.UpDateOptionsFile();
         }
-        Run second;
+        ProgramRun second;
         TMain1& m = second.main();
         QCOMPARE(m.STYLE_NAME, QString("Test.Style"));
         QCOMPARE(qApp->styleSheet(), QString::fromUtf8(sheet));
@@ -181,7 +160,7 @@ private slots:
     void nullColumnsKeepTheDefaults() {
         WorkFolder folder;
         writeRow(folder.path("Options.cds"), {{"Top", 70}, {"Width", 650}});
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
         QVERIFY(m.STARTUP_PICTURE.isEmpty() && m.LOCAL_USER.isEmpty());
@@ -206,7 +185,7 @@ private slots:
             folder.path("Options.cds"),
             {{"Style", "Second.Style"}, {"Left", 99}, {"Top", 99}, {"Height", 99}, {"Width", 99}});
         qApp->setStyleSheet("QLabel { color: red; }");
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         QCOMPARE(m.STYLE_NAME, QString("Missing.Style"));
         QCOMPARE(qApp->styleSheet(), QString("QLabel { color: red; }"));
@@ -233,11 +212,11 @@ private slots:
         writePicture(picture, 8, 8);
         QVERIFY(QFile::exists(picture));
         {
-            Run first;
+            ProgramRun first;
             first.main().STARTUP_PICTURE = picture;
             first.main().UpDateOptionsFile();
         }
-        Run second;
+        ProgramRun second;
         QCOMPARE(second.main().STARTUP_PICTURE, picture);
         QCOMPARE(second.main().CURRENT_PATH, picture);
         QVERIFY(second.ui.errors.isEmpty());
@@ -246,9 +225,9 @@ private slots:
     void damagedFileIsMovedAsideWithOneMessage() {
         WorkFolder folder;
         const QByteArray junk = "this is not a table, just some bytes\n";
-        writeText(folder.path("Options.cds"), junk);
+        QVERIFY(writeFileContents(folder.path("Options.cds"), junk));
         {
-            Run run;
+            ProgramRun run;
             QCOMPARE(run.ui.errors.size(), 1);
             QVERIFY2(run.ui.errors.first().contains("Options.cds"),
                      qPrintable(run.ui.errors.first()));
@@ -263,7 +242,7 @@ private slots:
             run.main().close();
             QCOMPARE(run.ui.errors.size(), 1);
         }
-        Run again;
+        ProgramRun again;
         QVERIFY(again.ui.errors.isEmpty());
         QCOMPARE(OptionsFile(folder.path("Options.cds")).rows(), 1);
     }

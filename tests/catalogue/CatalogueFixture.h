@@ -1,9 +1,8 @@
 #pragma once
 
-// Shared by the catalogue tests: a program run in the current working folder, catalogue files
-// written and read back through a table of their own, and what a grid shows.
+// Shared by the catalogue tests: catalogue files written and read back through a table of
+// their own, and what a grid shows. A program run is ProgramRun from AppFixture.h.
 #include "AppFixture.h"
-#include "app/Program.h"
 #include "catalogue/CatalogueRecord.h"
 #include "platform/table/Table.h"
 
@@ -11,21 +10,6 @@
 #include <QTest>
 
 namespace quillane::test {
-
-// One run of the program in the current working folder, shown; destroyed without a close.
-struct Run {
-    TestUi ui;
-    explicit Run(const QStringList& arguments = {}) {
-        createWindows(ui, arguments);
-        Main1->show();
-        if (!QTest::qWaitForWindowExposed(Main1))
-            qWarning("main window not exposed");
-    }
-    ~Run() { destroyWindows(); }
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
-    TMain1& main() const { return *Main1; }
-};
 
 struct CatalogueRow {
     int id = 0;

@@ -3,11 +3,11 @@
 // reorder one table, Edit Description allows editing the favourites grid only, a gesture on
 // the favourites grid opens the menu, and a history of 100,000 rows opens and scrolls.
 #include "CatalogueFixture.h"
+#include "FileContents.h"
 
 #include "platform/table/TableModel.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGestureEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -18,11 +18,6 @@ using namespace quillane;
 using namespace quillane::test;
 
 namespace {
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QWidget* tabOf(TMain1& m, const QString& tab) {
     return tab == "favorites" ? m.TabItem2 : m.TabItem3;
@@ -56,7 +51,7 @@ private slots:
         writePicture(pictures[0], 10, 10, 1);
         writePicture(pictures[1], 12, 12, 2);
         writeCatalogue(folder.path(fileOf(tab)), pictures);
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         QTableView* grid = gridOf(m, tab);
         m.TabControl1->setCurrentWidget(tabOf(m, tab));
@@ -87,7 +82,7 @@ private slots:
         const QString picture = folder.path("a.png");
         writePicture(picture, 10, 10);
         writeCatalogue(folder.path("Favorites.cds"), {picture});
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         m.TabControl1->setCurrentWidget(m.TabItem2);
         clickRow(m.Grid1, 0);
@@ -100,7 +95,7 @@ private slots:
     void pickingARowWhosePictureIsGoneShowsTheLoadError() {
         WorkFolder folder;
         writeCatalogue(folder.path("Favorites.cds"), {"/p/a.png", "/p/gone.png"});
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         m.TabControl1->setCurrentWidget(m.TabItem2);
         clickRow(m.Grid1, 1);
@@ -122,16 +117,16 @@ private slots:
         WorkFolder folder;
         writeCatalogue(folder.path("Favorites.cds"), kAdded);
         writeCatalogue(folder.path("History.cds"), kAdded);
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         QTableView* grid = gridOf(m, tab);
         m.TabControl1->setCurrentWidget(tabOf(m, tab));
         const QStringList before = shown(grid);
         const QString target = before[1];
         QVERIFY(static_cast<TableModel*>(grid->model())->makeCurrent(1));
-        const QByteArray fileBefore = bytesOf(folder.path(fileOf(tab)));
+        const QByteArray fileBefore = fileContents(folder.path(fileOf(tab)));
         const QString other = tab == "favorites" ? "History.cds" : "Favorites.cds";
-        const QByteArray otherBefore = bytesOf(folder.path(other));
+        const QByteArray otherBefore = fileContents(folder.path(other));
 
         run.ui.answers << yes;
         m.MnuDelete->trigger();
@@ -148,9 +143,9 @@ private slots:
             QCOMPARE(grid->currentIndex().row(), 1);
         } else {
             QCOMPARE(shown(grid), before);
-            QCOMPARE(bytesOf(folder.path(fileOf(tab))), fileBefore);
+            QCOMPARE(fileContents(folder.path(fileOf(tab))), fileBefore);
         }
-        QCOMPARE(bytesOf(folder.path(other)), otherBefore);
+        QCOMPARE(fileContents(folder.path(other)), otherBefore);
         QVERIFY(run.ui.errors.isEmpty());
     }
 
@@ -182,12 +177,12 @@ private slots:
         WorkFolder folder;
         writeCatalogue(folder.path("Favorites.cds"), kAdded);
         writeCatalogue(folder.path("History.cds"), kAdded);
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         m.TabControl1->setCurrentWidget(tabOf(m, tab));
         const QString other = tab == "favorites" ? "History.cds" : "Favorites.cds";
-        const QByteArray fileBefore = bytesOf(folder.path(fileOf(tab)));
-        const QByteArray otherBefore = bytesOf(folder.path(other));
+        const QByteArray fileBefore = fileContents(folder.path(fileOf(tab)));
+        const QByteArray otherBefore = fileContents(folder.path(other));
         run.ui.answers << yes;
         m.mnuDelAll->trigger();
         QCOMPARE(run.ui.questions, QStringList{question});
@@ -195,10 +190,10 @@ private slots:
             QVERIFY(pathsInFile(folder.path(fileOf(tab))).isEmpty());
             QCOMPARE(gridOf(m, tab)->model()->rowCount(), 0);
         } else {
-            QCOMPARE(bytesOf(folder.path(fileOf(tab))), fileBefore);
+            QCOMPARE(fileContents(folder.path(fileOf(tab))), fileBefore);
             QCOMPARE(gridOf(m, tab)->model()->rowCount(), 3);
         }
-        QCOMPARE(bytesOf(folder.path(other)), otherBefore);
+        QCOMPARE(fileContents(folder.path(other)), otherBefore);
         QCOMPARE(pathsInFile(folder.path(other)).size(), 3);
         QVERIFY(run.ui.errors.isEmpty());
     }
@@ -225,7 +220,7 @@ private slots:
         WorkFolder folder;
         writeCatalogue(folder.path("Favorites.cds"), kAdded);
         writeCatalogue(folder.path("History.cds"), kAdded);
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         QCOMPARE(shown(m.Grid1), kByPath);
         QCOMPARE(shown(m.Grid2), kAdded);
@@ -258,14 +253,14 @@ private slots:
     void picturesTabOffersNoCommands() {
         WorkFolder folder;
         writeCatalogue(folder.path("Favorites.cds"), kAdded);
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
-        const QByteArray before = bytesOf(folder.path("Favorites.cds"));
+        const QByteArray before = fileContents(folder.path("Favorites.cds"));
         for (QAction* command : {m.MnuDelete, m.mnuDelAll, m.MenuItem2, m.MenuItem3})
             command->trigger();
         QVERIFY(run.ui.questions.isEmpty());
         QCOMPARE(shown(m.Grid1), kByPath);
-        QCOMPARE(bytesOf(folder.path("Favorites.cds")), before);
+        QCOMPARE(fileContents(folder.path("Favorites.cds")), before);
     }
 
     // Edit Description, from whatever tab, allows editing the favourites grid (every column
@@ -275,7 +270,7 @@ private slots:
         WorkFolder folder;
         writeCatalogue(folder.path("Favorites.cds"), kAdded);
         writeCatalogue(folder.path("History.cds"), kAdded);
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         QApplication::setActiveWindow(&m);
         auto editable = [](QTableView* grid, int column) {
@@ -353,7 +348,7 @@ private slots:
                                                              QLocale::system()));
             batch.commit();
         }
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         m.TabControl1->setCurrentWidget(m.TabItem3);
         QCOMPARE(m.Grid2->model()->rowCount(), kRows);

@@ -92,7 +92,7 @@ private slots:
     void favoritesButtonOnAListedPathMovesToIt() {
         WorkFolder folder;
         writeCatalogue(folder.path("Favorites.cds"), {"/p/c.png", "/p/a.png", "/p/b.png"});
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         QCOMPARE(shown(m.Grid1), (QStringList{"/p/a.png", "/p/b.png", "/p/c.png"}));
         m.TabControl1->setCurrentWidget(m.TabItem2);
@@ -140,7 +140,7 @@ private slots:
         for (int i = 0; i < pictures.size(); ++i)
             writePicture(pictures[i], 8, 8, i);
         writeCatalogue(folder.path("Favorites.cds"), pictures);
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         run.ui.openAnswers << folder.path("b.png");
         QTest::mouseClick(m.OpenBtn, Qt::LeftButton);
@@ -171,7 +171,7 @@ private slots:
         writeCatalogue(folder.path("Favorites.cds"), added);
         writeCatalogue(folder.path("History.cds"), added);
         {
-            Run run;
+            ProgramRun run;
             QCOMPARE(shown(run.main().Grid1), (QStringList{"/p/a.png", "/p/b.png", "/p/c.png"}));
             QCOMPARE(shown(run.main().Grid2), added);
             // The first row is the current one; it was not loaded.
@@ -180,7 +180,7 @@ private slots:
             QVERIFY(run.main().CURRENT_PATH.isEmpty());
         }
         QFile::remove(folder.path("Favorites.cds"));
-        Run fresh;
+        ProgramRun fresh;
         TMain1& m = fresh.main();
         for (const QString& path : QStringList{"/q/z.png", "/q/y.png"}) {
             m.CURRENT_PATH = path;
@@ -211,7 +211,7 @@ private slots:
         if (favorites != "missing")
             writeCatalogue(folder.path("Favorites.cds"),
                            favorites == "rows" ? QStringList{"/p/a.png"} : QStringList{});
-        Run run({picture});
+        ProgramRun run({picture});
         TMain1& m = run.main();
         QCOMPARE(m.Image1->Bitmap().size(), shown ? QSize(30, 20) : QImage().size());
         QCOMPARE(m.CURRENT_PATH, shown ? picture : QString());
@@ -245,7 +245,7 @@ private slots:
             QVERIFY(damaged.open(QIODevice::WriteOnly));
             damaged.write(junk);
         }
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         QCOMPARE(run.ui.errors.size(), 1);
         QVERIFY2(run.ui.errors.first().contains(file), qPrintable(run.ui.errors.first()));
@@ -269,7 +269,7 @@ private slots:
     void favouritesThatCannotBeOpenedAreReportedAtTheButton() {
         WorkFolder folder;
         QVERIFY(QDir().mkdir(folder.path("Favorites.cds"))); // a folder where the file goes
-        Run run;
+        ProgramRun run;
         TMain1& m = run.main();
         QVERIFY(run.ui.errors.isEmpty());
         QVERIFY(!m.ClientDataSet1->isOpen());

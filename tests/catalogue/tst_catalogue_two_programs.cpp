@@ -2,6 +2,7 @@
 // at the same time: every row of both is in the files and neither sees an error. The second
 // copy is this test program in a helper mode.
 #include "CatalogueFixture.h"
+#include "ChildProcess.h"
 #include "platform/core/FacilityError.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ int secondProgram(int argc, char** argv) {
     QDir::setCurrent(QString::fromLocal8Bit(argv[2]));
     QStringList failures;
     {
-        Run run;
+        ProgramRun run;
         std::printf("ready\n");
         std::fflush(stdout);
         std::string line;
@@ -57,17 +58,6 @@ int secondProgram(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(failure));
     return failures.isEmpty() ? 0 : 1;
 }
-
-// Kills and reaps a helper that is still running when the test ends, passed or failed.
-struct ChildGuard {
-    QProcess& process;
-    ~ChildGuard() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(30000);
-        }
-    }
-};
 
 QStringList expectedPaths(const QString& tag) {
     QStringList paths;
@@ -83,7 +73,7 @@ class TwoProgramsTest : public QObject {
 private slots:
     void bothCopiesAddRowsAndNothingIsLost() {
         WorkFolder folder;
-        Run first;
+        ProgramRun first;
         QProcess second;
         ChildGuard guard{second};
         second.start(

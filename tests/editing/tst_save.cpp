@@ -1,6 +1,7 @@
 // The Save command through the real main window: what is written (the working picture's
 // pixels, never a display effect), how the dialog is prepared, and what a failure leaves.
 #include "AppFixture.h"
+#include "FileContents.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -13,12 +14,6 @@ namespace {
 
 QImage readBack(const QString& path) {
     return QImageReader(path).read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
 }
 
 } // namespace
@@ -132,7 +127,7 @@ private slots:
         QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
         QCOMPARE(app.ui.errors, QStringList{"Saving bitmap failed (" + path + ")."});
         if (QFileInfo(path).dir().exists())
-            QCOMPARE(contents(path), QByteArray("precious"));
+            QCOMPARE(fileContents(path), QByteArray("precious"));
     }
 
     void nothingToSaveIsAnError() {

@@ -8,9 +8,15 @@
 
 namespace quillane::test {
 
-AppFixture::AppFixture(const QStringList& arguments, bool show)
-    : m_previousFolder(QDir::currentPath()) {
+WorkFolder::WorkFolder() : m_previous(QDir::currentPath()) {
     QDir::setCurrent(m_folder.path());
+}
+
+WorkFolder::~WorkFolder() {
+    QDir::setCurrent(m_previous);
+}
+
+ProgramRun::ProgramRun(const QStringList& arguments, bool show) {
     createWindows(ui, arguments);
     if (show) {
         Main1->show();
@@ -19,22 +25,13 @@ AppFixture::AppFixture(const QStringList& arguments, bool show)
     }
 }
 
-AppFixture::~AppFixture() {
+ProgramRun::~ProgramRun() {
     destroyWindows();
-    QDir::setCurrent(m_previousFolder);
 }
 
 void AppFixture::open(const QString& path) {
     ui.openAnswers << path;
     QTest::mouseClick(main().OpenBtn, Qt::LeftButton);
-}
-
-WorkFolder::WorkFolder() : m_previous(QDir::currentPath()) {
-    QDir::setCurrent(m_folder.path());
-}
-
-WorkFolder::~WorkFolder() {
-    QDir::setCurrent(m_previous);
 }
 
 QImage makePicture(int width, int height, int seed) {

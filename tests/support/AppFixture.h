@@ -10,38 +10,45 @@
 
 namespace quillane::test {
 
-// A started program in its own temporary working folder: windows created in their order and
-// the main window shown (its show sequence run). Destroys everything on destruction.
-class AppFixture {
-public:
-    explicit AppFixture(const QStringList& arguments = {}, bool show = true);
-    ~AppFixture();
-    AppFixture(const AppFixture&) = delete;
-    AppFixture& operator=(const AppFixture&) = delete;
-
-    TMain1& main() const { return *Main1; }
-    QString path(const QString& name) const { return m_folder.filePath(name); }
-    // Opens a picture through the Open button, the dialog answering `path`.
-    void open(const QString& path);
-
-    TestUi ui;
-
-private:
-    QString m_previousFolder;
-    QTemporaryDir m_folder;
-};
-
 // A temporary working folder of its own, for tests that start the program themselves.
 class WorkFolder {
 public:
     WorkFolder();
     ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
     QString path(const QString& name) const { return m_folder.filePath(name); }
     QString root() const { return m_folder.path(); }
 
 private:
     QString m_previous;
     QTemporaryDir m_folder;
+};
+
+// One run of the program in the current working folder: windows created in their order and
+// the main window shown (its show sequence run); destroyed at the end of the scope without
+// a close.
+class ProgramRun {
+public:
+    explicit ProgramRun(const QStringList& arguments = {}, bool show = true);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    TMain1& main() const { return *Main1; }
+
+    TestUi ui;
+};
+
+// A started program in its own temporary working folder. The order of the bases matters: the
+// folder is made current before the windows are created and restored after they are destroyed.
+class AppFixture : public WorkFolder, public ProgramRun {
+public:
+    explicit AppFixture(const QStringList& arguments = {}, bool show = true)
+        : ProgramRun(arguments, show) {}
+
+    // Opens a picture through the Open button, the dialog answering `path`.
+    void open(const QString& path);
 };
 
 // A small photo-like picture: a colour gradient with a mark in one corner, so that flips,

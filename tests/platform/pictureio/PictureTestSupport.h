@@ -1,6 +1,7 @@
 #pragma once
 
 // Pictures painted in code and small checks shared by the picture file tests.
+#include "FileContents.h"
 #include "ImageCompare.h"
 
 #include <QDir>
@@ -15,7 +16,9 @@
 
 namespace quillane::testing {
 
+using quillane::test::fileContents;
 using quillane::test::maxChannelDifference;
+using quillane::test::writeFileContents;
 
 // Photo-like: smooth gradients plus noise, opaque, premultiplied ARGB32.
 inline QImage photoPicture(int width, int height, quint32 seed = 7) {
@@ -96,11 +99,10 @@ inline QList<qint64> childProcesses() {
         const qint64 pid = entry.toLongLong(&numeric);
         if (!numeric)
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
+        const QByteArray text = fileContents(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (text.isEmpty())
             continue;
         // "pid (name) state ppid ...": the name may hold blanks, so split after the last ')'.
-        const QByteArray text = stat.readAll();
         const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
         if (fields.size() > 1 && fields[1] == self.toLatin1())
             children << pid;

@@ -85,10 +85,9 @@ class DamagedPicturesTest : public QObject {
     QStringList flippedJpegXrFiles() {
         const QString valid = m_dir.filePath(QStringLiteral("valid.wmp"));
         writePictureFile(translucentPicture(96, 64), valid);
-        QFile in(valid);
-        if (!in.open(QIODevice::ReadOnly))
+        const QByteArray original = fileContents(valid);
+        if (original.isEmpty())
             return {};
-        const QByteArray original = in.readAll();
         QRandomGenerator random(kFlipSeed);
         QStringList files{valid};
         for (int i = 0; i < kFlippedFiles; ++i) {
@@ -99,8 +98,7 @@ class DamagedPicturesTest : public QObject {
                     char(1 + random.bounded(255));
             const QString file =
                 m_dir.filePath(QStringLiteral("flipped-%1.wmp").arg(i, 3, 10, QChar(u'0')));
-            QFile out(file);
-            if (out.open(QIODevice::WriteOnly) && out.write(damaged) == damaged.size())
+            if (writeFileContents(file, damaged))
                 files << file;
         }
         return files;

@@ -17,10 +17,7 @@ namespace {
 
 // State letter of a process ('Z' for a zombie), 0 when it is gone.
 char processState(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
+    const QByteArray text = fileContents(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype close = text.lastIndexOf(')');
     return close < 0 || close + 2 >= text.size() ? 0 : text[close + 2];
 }
@@ -39,10 +36,7 @@ class DecoderHelperTest : public QObject {
 
     QString faultFile(const char* name, const QByteArray& content) {
         const QString file = m_dir.filePath(QString::fromLatin1(name));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
-            return {};
-        return file;
+        return writeFileContents(file, content) ? file : QString();
     }
 
     static void expectLoadError(PictureLoader& loader, const QString& file) {

@@ -31,12 +31,6 @@ QImage pictureOf(Kind kind) {
     return {};
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // A PNG that is only a signature and a header claiming width x height.
 QByteArray pngHeaderOnly(quint32 width, quint32 height) {
     QByteArray ihdr("IHDR");
@@ -425,7 +419,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         const QString file = path(name);
-        writeBytes(file, content);
+        QVERIFY(writeFileContents(file, content));
         QVERIFY_THROWS_EXCEPTION(FacilityError, m_loader->load(file));
     }
 

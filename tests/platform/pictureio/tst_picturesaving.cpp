@@ -14,16 +14,6 @@ using namespace quillane::testing;
 
 namespace {
 
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeContent(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
 const QByteArray kOldContent = "the old file, which must survive a failed save";
 
 } // namespace
@@ -65,10 +55,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QImage, picture);
         const QString file = path(name);
-        QVERIFY(writeContent(file, kOldContent));
+        QVERIFY(writeFileContents(file, kOldContent));
         const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
         expectSaveError(picture, file);
-        QCOMPARE(contentOf(file), kOldContent);
+        QCOMPARE(fileContents(file), kOldContent);
         // and no temporary file is left beside it
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
     }
@@ -82,11 +72,11 @@ private slots:
     }
     void folderCannotBeWritten() {
         QFETCH(QString, name);
-        QVERIFY(writeContent(path(QStringLiteral("plain.txt")), kOldContent));
+        QVERIFY(writeFileContents(path(QStringLiteral("plain.txt")), kOldContent));
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.png")));
         const QString file = name.startsWith(u'/') ? name : path(name);
         expectSaveError(photoPicture(20, 10), file);
-        QCOMPARE(contentOf(path(QStringLiteral("plain.txt"))), kOldContent);
+        QCOMPARE(fileContents(path(QStringLiteral("plain.txt"))), kOldContent);
         QVERIFY(QFileInfo(path(QStringLiteral("folder.png"))).isDir());
     }
 
@@ -94,7 +84,7 @@ private slots:
         const QString folder = path(QStringLiteral("locked"));
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("locked")));
         const QString file = folder + QStringLiteral("/picture.jpg");
-        QVERIFY(writeContent(file, kOldContent));
+        QVERIFY(writeFileContents(file, kOldContent));
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         const bool bypassed = QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly);
         if (!bypassed)
@@ -102,7 +92,7 @@ private slots:
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (bypassed)
             QSKIP("running with rights that ignore folder permissions");
-        QCOMPARE(contentOf(file), kOldContent);
+        QCOMPARE(fileContents(file), kOldContent);
     }
 
     // On Linux the target can be replaced while a reader holds it open: the reader keeps the
@@ -110,7 +100,7 @@ private slots:
     void targetOpenElsewhere() {
         const QString file = path(QStringLiteral("shown.png"));
         writePictureFile(photoPicture(64, 48, 1), file);
-        const QByteArray old = contentOf(file);
+        const QByteArray old = fileContents(file);
         QFile reader(file);
         QVERIFY(reader.open(QIODevice::ReadOnly));
         QCOMPARE(reader.read(10), old.left(10));
@@ -128,7 +118,7 @@ private slots:
         writePictureFile(photoPicture(32, 24), file);
         PictureLoader loader;
         QVERIFY(psnr(loader.load(file), photoPicture(32, 24)) > 30);
-        QCOMPARE(contentOf(file).left(2), QByteArray("\xff\xd8"));
+        QCOMPARE(fileContents(file).left(2), QByteArray("\xff\xd8"));
     }
 
     // The new file gets the usual permissions; a replaced file keeps its own.
@@ -141,7 +131,7 @@ private slots:
         QCOMPARE(info.st_mode & 0777, mode_t(0644));
 
         const QString kept = path(QStringLiteral("kept.bmp"));
-        QVERIFY(writeContent(kept, kOldContent));
+        QVERIFY(writeFileContents(kept, kOldContent));
         QCOMPARE(chmod(QFile::encodeName(kept).constData(), 0640), 0);
         writePictureFile(photoPicture(8, 8), kept);
         QCOMPARE(stat(QFile::encodeName(kept).constData(), &info), 0);
@@ -153,7 +143,7 @@ private slots:
     void throughSymbolicLink() {
         const QString target = path(QStringLiteral("real.png"));
         const QString link = path(QStringLiteral("link.png"));
-        QVERIFY(writeContent(target, kOldContent));
+        QVERIFY(writeFileContents(target, kOldContent));
         QVERIFY(QFile::link(target, link));
         const QImage picture = fewColourPicture(12, 9);
         writePictureFile(picture, link);

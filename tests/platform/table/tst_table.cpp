@@ -1,5 +1,6 @@
 // The table facility on real files: creating, reading back, the cursor, orders, editing,
 // deleting, cutting text to width, batches, and connections that are released.
+#include "FileContents.h"
 #include "TableFixtures.h"
 
 #include "platform/core/FacilityError.h"
@@ -371,11 +372,7 @@ private slots:
         table.close();
 
         // A second create never replaces the file.
-        const QByteArray before = [&] {
-            QFile f(table.fileName());
-            f.open(QIODevice::ReadOnly);
-            return f.readAll();
-        }();
+        const QByteArray before = quillane::test::fileContents(table.fileName());
         QVERIFY_THROWS_EXCEPTION(FacilityError, table.create(catalogueFields()));
         QFile after(table.fileName());
         QVERIFY(after.open(QIODevice::ReadOnly));

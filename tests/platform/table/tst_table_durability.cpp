@@ -1,6 +1,7 @@
 // Every change is in the file when post returns: a process killed in the middle of a burst of
 // appends loses no reported row and leaves a sound table; two processes appending to the
 // same file at once lose nothing. The children are this test program in a helper mode.
+#include "ChildProcess.h"
 #include "TableFixtures.h"
 
 #include "platform/core/FacilityError.h"
@@ -19,6 +20,7 @@
 
 using namespace quillane;
 using namespace quillane::tablefixtures;
+using quillane::test::ChildGuard;
 
 namespace {
 
@@ -53,17 +55,6 @@ int appendRows(int argc, char** argv) {
     }
     return 0;
 }
-
-// Kills and reaps a child that is still running when the test ends, passed or failed.
-struct ChildGuard {
-    QProcess& process;
-    ~ChildGuard() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(30000);
-        }
-    }
-};
 
 // The complete "<ID> <name>" lines of a child's output.
 QList<QPair<int, QString>> reportedRows(const QByteArray& output) {

@@ -1,6 +1,7 @@
 // A file that is not a table is never overwritten or deleted: it is moved aside under a free
 // "<name>.damaged[.n]" name, the caller gets one message, and a new empty table takes its
 // place. Failures that say nothing about the file are not mistaken for damage.
+#include "FileContents.h"
 #include "TableFixtures.h"
 
 #include "platform/core/FacilityError.h"
@@ -18,19 +19,10 @@
 
 using namespace quillane;
 using namespace quillane::tablefixtures;
+using quillane::test::fileContents;
+using quillane::test::writeFileContents;
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
 
 QByteArray randomBytes(int size, quint32 seed) {
     QRandomGenerator random(seed);
@@ -55,7 +47,7 @@ QByteArray tableWithRows(const FieldDefs& fields) {
             table.post();
         }
     }
-    return contentOf(path);
+    return fileContents(path);
 }
 
 QByteArray foreignDatabase() {
@@ -70,7 +62,7 @@ QByteArray foreignDatabase() {
         query.exec(QStringLiteral("INSERT INTO photos(Name) VALUES('x')"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-    return contentOf(path);
+    return fileContents(path);
 }
 
 } // namespace
@@ -107,7 +99,7 @@ private slots:
 
     void damagedFileIsMovedAsideAndReplaced() {
         QFETCH(QByteArray, content);
-        writeFile(m_file, content);
+        QVERIFY(writeFileContents(m_file, content));
 
         {
             // Plain opening refuses, says the file is damaged, and leaves it alone.
@@ -121,7 +113,7 @@ private slots:
                 QVERIFY(error.message().contains(QStringLiteral("Favorites.cds")));
             }
             QVERIFY(!table.isOpen());
-            QCOMPARE(contentOf(m_file), content);
+            QCOMPARE(fileContents(m_file), content);
         }
 
         Table table;
@@ -131,7 +123,7 @@ private slots:
         QCOMPARE(outcome.movedTo, m_file + QStringLiteral(".damaged"));
         QVERIFY2(outcome.message.contains(QStringLiteral("\"Favorites.cds.damaged\"")),
                  qPrintable(outcome.message));
-        QCOMPARE(contentOf(outcome.movedTo), content);
+        QCOMPARE(fileContents(outcome.movedTo), content);
         // The new table is open, empty, and a table in its file.
         QVERIFY(table.isOpen());
         QCOMPARE(table.recordCount(), 0);
@@ -143,21 +135,21 @@ private slots:
 
     void takenNamesAreNumberedAndTheJournalGoesAlong() {
         const QString damaged = m_file + QStringLiteral(".damaged");
-        writeFile(damaged, "first");
-        writeFile(damaged + QStringLiteral(".1"), "second");
-        writeFile(m_file, "not a table at all, the third");
+        QVERIFY(writeFileContents(damaged, "first"));
+        QVERIFY(writeFileContents(damaged + QStringLiteral(".1"), "second"));
+        QVERIFY(writeFileContents(m_file, "not a table at all, the third"));
         // A journal that SQLite does not play back by itself (an empty one) must not stay
         // behind to meet the new table.
-        writeFile(m_file + QStringLiteral("-journal"), QByteArray());
+        QVERIFY(writeFileContents(m_file + QStringLiteral("-journal"), QByteArray()));
 
         Table table;
         table.setFileName(m_file);
         const OpenOutcome outcome = table.openOrRecover(catalogueFields());
         QCOMPARE(outcome.status, OpenOutcome::Status::Recovered);
         QCOMPARE(outcome.movedTo, damaged + QStringLiteral(".2"));
-        QCOMPARE(contentOf(damaged), QByteArray("first"));
-        QCOMPARE(contentOf(damaged + QStringLiteral(".1")), QByteArray("second"));
-        QCOMPARE(contentOf(outcome.movedTo), QByteArray("not a table at all, the third"));
+        QCOMPARE(fileContents(damaged), QByteArray("first"));
+        QCOMPARE(fileContents(damaged + QStringLiteral(".1")), QByteArray("second"));
+        QCOMPARE(fileContents(outcome.movedTo), QByteArray("not a table at all, the third"));
         QVERIFY(QFile::exists(outcome.movedTo + QStringLiteral("-journal")));
         QVERIFY(!QFile::exists(m_file + QStringLiteral("-journal")));
         QCOMPARE(table.recordCount(), 0);
