@@ -90,6 +90,10 @@ private slots:
         QCOMPARE(column(m_model, 1), (QStringList{"b.jpg", "c.jpg", "a.jpg"}));
         QCOMPARE(m_model.data(m_model.index(0, 0), Qt::EditRole), QVariant(3));
         QVERIFY(!m_model.data(m_model.index(0, 5)).isValid()); // Null
+        // A cell too narrow for its text shows the whole of it as a tool tip.
+        QCOMPARE(m_model.data(m_model.index(0, 3), Qt::ToolTipRole),
+                 m_model.data(m_model.index(0, 3), Qt::DisplayRole));
+        QVERIFY(!m_model.data(m_model.index(0, 3), Qt::ToolTipRole).toString().isEmpty());
     }
 
     void followsAppendsAndDeletes() {
