@@ -24,19 +24,7 @@ void mirrorRowInPlace(quint32* row, int width) {
 } // namespace
 
 void flipHorizontalInto(const QImage& source, QImage& target) {
-    const QImage input = sourcePixels(source);
-    if (input.isNull()) {
-        target = QImage();
-        return;
-    }
-    uchar* const targetBits = prepareTarget(target, input.size());
-    const qsizetype targetStride = target.bytesPerLine();
-    const int width = input.width();
-    forEachRowBand(input.height(), width, [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-            mirroredRow(reinterpret_cast<const quint32*>(input.constScanLine(y)),
-                        reinterpret_cast<quint32*>(targetBits + y * targetStride), width);
-    });
+    mapRows(source, target, mirroredRow);
 }
 
 void flipHorizontal(QImage& image) {

@@ -18,4 +18,9 @@ QImage sourcePixels(const QImage& source);
 // is allocated (FacilityError when that fails). The contents are left as they are.
 uchar* prepareTarget(QImage& target, QSize size);
 
+// Writes target row by row from source, with both cores: row(sourceRow, targetRow, width)
+// for every row. An empty source gives an empty target.
+void mapRows(const QImage& source, QImage& target,
+             void (*row)(const quint32* from, quint32* to, int width));
+
 } // namespace quillane

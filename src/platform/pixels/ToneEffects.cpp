@@ -41,30 +41,14 @@ void invertRow(const quint32* source, quint32* target, int width) {
     }
 }
 
-void applyRows(const QImage& source, QImage& target, void (*row)(const quint32*, quint32*, int)) {
-    const QImage input = sourcePixels(source);
-    if (input.isNull()) {
-        target = QImage();
-        return;
-    }
-    uchar* const targetBits = prepareTarget(target, input.size());
-    const qsizetype targetStride = target.bytesPerLine();
-    const int width = input.width();
-    forEachRowBand(input.height(), width, [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-            row(reinterpret_cast<const quint32*>(input.constScanLine(y)),
-                reinterpret_cast<quint32*>(targetBits + y * targetStride), width);
-    });
-}
-
 } // namespace
 
 void monochromeInto(const QImage& source, QImage& target) {
-    applyRows(source, target, monochromeRow);
+    mapRows(source, target, monochromeRow);
 }
 
 void invertInto(const QImage& source, QImage& target) {
-    applyRows(source, target, invertRow);
+    mapRows(source, target, invertRow);
 }
 
 } // namespace quillane
