@@ -111,7 +111,7 @@ QUILLANE_BENCH(pictureio_save) {
     const Format formats[] = {{"png", "png", -1, 3},
                               {"jpg", "jpeg", 90, 9},
                               {"tif", "tiff", -1, 9},
-                              {"wmp", nullptr, -1, 5}};
+                              {"wmp", nullptr, -1, 9}};
     for (const Format& format : formats) {
         const QString ext = QString::fromLatin1(format.extension);
         const QString plainFile = ctx.scratch() + QStringLiteral("/plain.") + ext;

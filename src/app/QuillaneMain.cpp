@@ -292,6 +292,9 @@ void TMain1::createPictureView() {
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
     ScrollBox1->setAlignment(Qt::AlignCenter);
     ScrollBox1->setWidgetResizable(false);
+    // Reachable with Tab to scroll by keys, but a click or double-click on the picture must
+    // not take the focus from a slider, which would commit it.
+    ScrollBox1->setFocusPolicy(Qt::TabFocus);
     Image1 = new PictureControl;
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setDesignSize(QSize(652, 315));

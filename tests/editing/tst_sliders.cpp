@@ -132,6 +132,16 @@ private slots:
         QCOMPARE(maxChannelDifference(m.Image1->displayImage(), expected), 0);
     }
 
+    void doubleClickOnTheViewDoesNotCommit() {
+        Loaded app;
+        TMain1& m = app.m();
+        app.focus(m.TrackBar1);
+        m.TrackBar1->setValue(0.5f);
+        QTest::mouseDClick(m.Image1, Qt::LeftButton);
+        QVERIFY(m.TrackBar1->hasFocus());
+        QVERIFY(m.Image3->Bitmap() == app.picture); // still uncommitted
+    }
+
     void keyboardCommandCommitsTheSliderFirst() {
         Loaded app;
         TMain1& m = app.m();
