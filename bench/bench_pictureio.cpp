@@ -108,7 +108,7 @@ QUILLANE_BENCH(pictureio_save) {
         int quality;
         int runs;
     };
-    const Format formats[] = {{"png", "png", -1, 3},
+    const Format formats[] = {{"png", "png", 80, 5},
                               {"jpg", "jpeg", 90, 9},
                               {"tif", "tiff", -1, 9},
                               {"wmp", nullptr, -1, 9}};
