@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QtDebug>
+#include <algorithm>
 #include <atomic>
 
 namespace quillane {
@@ -519,13 +520,24 @@ void Table::setValue(const QString& name, const QVariant& value) {
 
 QList<TableRow> Table::readRows(int offset, int count) const {
     requireOpen();
+    // SQLite steps over every skipped row, so a page in the second half of a long table is
+    // read from the end, in the reversed order.
+    const int total = recordCount();
+    const bool fromEnd = offset > total / 2;
+    const int end = std::min(total, offset + count);
     QSqlQuery query =
-        m_connection->run(selectSql() + QStringLiteral(" ORDER BY ") + m_order->orderBy() +
-                              QStringLiteral(" LIMIT ? OFFSET ?"),
-                          {count, offset});
+        fromEnd ? m_connection->run(selectSql() + QStringLiteral(" ORDER BY ") +
+                                        m_order->orderByDescending() +
+                                        QStringLiteral(" LIMIT ? OFFSET ?"),
+                                    {std::max(0, end - offset), total - end})
+                : m_connection->run(selectSql() + QStringLiteral(" ORDER BY ") +
+                                        m_order->orderBy() + QStringLiteral(" LIMIT ? OFFSET ?"),
+                                    {count, offset});
     QList<TableRow> rows;
     while (query.next())
         rows << readRow(query);
+    if (fromEnd)
+        std::reverse(rows.begin(), rows.end());
     return rows;
 }
 

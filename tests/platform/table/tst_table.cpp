@@ -254,6 +254,17 @@ private slots:
         for (table.last(); !table.bof(); table.prior())
             backwards.prepend(table.text(QStringLiteral("Name")));
         QCOMPARE(backwards, names);
+        // And page by page, as the grid reads it: pages in the second half are read from the
+        // end, a page may run past the last row, and one past it is empty.
+        for (int size : {1, 4}) {
+            QStringList paged;
+            for (int offset = 0; offset < names.size(); offset += size) {
+                for (const TableRow& row : table.readRows(offset, size))
+                    paged << row.values.at(1).toString();
+            }
+            QCOMPARE(paged, names);
+        }
+        QVERIFY(table.readRows(int(names.size()) + 2, 4).isEmpty());
     }
 
     void reorderingKeepsTheCurrentRowAndItsPosition() {
