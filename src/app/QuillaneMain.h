@@ -185,6 +185,7 @@ public:
 private:
     void connectCatalogue();
     void openCatalogueTable(Table& table);
+    bool openCatalogueAtStartUp(Table& table, TableModel& link, const QString& fileName);
     void showCommandLinePicture();
     Table* activeCatalogue() const;
     void sortActiveCatalogue(const QString& fieldNames);

@@ -136,31 +136,32 @@ void TMain1::openCatalogueTable(Table& table) {
         m_ui.showError(this, outcome.message);
 }
 
-void TMain1::OpenFavorites() {
-    const QString fileName = ROOTPATH + FILE_DELIM + kFavoritesFile;
-    ClientDataSet1->setFileName(fileName);
-    if (!QFileInfo::exists(fileName)) {
-        // A new list shows nothing until its first favourite is added.
-        LinkGridToDataSource1->detach();
-        try {
-            ClientDataSet1->openOrRecover(catalogueFields());
-        } catch (const FacilityError&) {
-        }
-        return;
-    }
+// Opens a catalogue table at start-up. A missing file makes a new, empty list whose grid
+// shows nothing until its first row; a file that is no such table is moved aside, said once,
+// and the list starts empty the same way. Answers whether the table came from its file.
+bool TMain1::openCatalogueAtStartUp(Table& table, TableModel& link, const QString& fileName) {
+    table.setFileName(fileName);
+    const bool existed = QFileInfo::exists(fileName);
     OpenOutcome outcome;
     try {
-        outcome = ClientDataSet1->openOrRecover(catalogueFields());
+        outcome = table.openOrRecover(catalogueFields());
     } catch (const FacilityError&) {
-        return; // passed over: the table stays closed; the Favorites button tries again
+        if (existed)
+            return false; // passed over: the table stays closed; its commands try again
     }
-    if (outcome.status != OpenOutcome::Status::Opened) {
-        // What was in the file could not be read: an empty list, as on a first start.
+    if (!existed || outcome.status != OpenOutcome::Status::Opened) {
         if (!outcome.message.isEmpty())
             m_ui.showError(this, outcome.message);
-        LinkGridToDataSource1->detach();
-        return;
+        link.detach();
+        return false;
     }
+    return true;
+}
+
+void TMain1::OpenFavorites() {
+    if (!openCatalogueAtStartUp(*ClientDataSet1, *LinkGridToDataSource1,
+                                ROOTPATH + FILE_DELIM + kFavoritesFile))
+        return;
     // Start-up goes on to the history whatever happens here.
     try {
         if (!ClientDataSet1->isEmpty())
@@ -187,28 +188,9 @@ void TMain1::showCommandLinePicture() {
 }
 
 void TMain1::OpenHistory() {
-    const QString fileName = ROOTPATH + FILE_DELIM + kHistoryFile;
-    ClientDataSet2->setFileName(fileName);
-    if (!QFileInfo::exists(fileName)) {
-        LinkGridToDataSource2->detach();
-        try {
-            ClientDataSet2->openOrRecover(catalogueFields());
-        } catch (const FacilityError&) {
-        }
+    if (!openCatalogueAtStartUp(*ClientDataSet2, *LinkGridToDataSource2,
+                                ROOTPATH + FILE_DELIM + kHistoryFile))
         return;
-    }
-    OpenOutcome outcome;
-    try {
-        outcome = ClientDataSet2->openOrRecover(catalogueFields());
-    } catch (const FacilityError&) {
-        return;
-    }
-    if (outcome.status != OpenOutcome::Status::Opened) {
-        if (!outcome.message.isEmpty())
-            m_ui.showError(this, outcome.message);
-        LinkGridToDataSource2->detach();
-        return;
-    }
     if (!ClientDataSet2->isEmpty())
         LinkGridToDataSource2->attach();
 }
