@@ -6,6 +6,7 @@
 #include "platform/core/Guard.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,13 +29,17 @@ TCropPict1::~TCropPict1() {
 }
 
 void TCropPict1::createControls() {
-    auto label = [this](const char* name, const char* text, QRect geometry, int points,
+    auto label = [this](const char* name, const char* text, QRect geometry, int pixels,
                         Qt::Alignment alignment) {
         auto* l = new QLabel(QLatin1String(text), this);
         l->setObjectName(QLatin1String(name));
         l->setGeometry(geometry);
+        // Sizes are in the window's logical pixels; a wider system font shrinks until the
+        // text fits its place rather than being cut off.
         QFont font = l->font();
-        font.setPointSize(points);
+        font.setPixelSize(pixels);
+        while (pixels > 8 && QFontMetrics(font).horizontalAdvance(l->text()) > geometry.width())
+            font.setPixelSize(--pixels);
         l->setFont(font);
         l->setAlignment(alignment | Qt::AlignVCenter);
         return l;
