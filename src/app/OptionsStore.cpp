@@ -1,6 +1,6 @@
 #include "app/OptionsStore.h"
 
-#include "app/MainState.h"
+#include "editing/MainState.h"
 #include "platform/table/Table.h"
 
 namespace quillane {

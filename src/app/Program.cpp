@@ -11,7 +11,7 @@ namespace quillane {
 
 void createWindows(Ui& ui, const QStringList& arguments) {
     auto main = std::make_unique<TMain1>(ui, arguments);
-    new TSetOptn1;
+    new TSetOptn1(*main);
     new TCropPict1;
     main.release();
 }

@@ -440,7 +440,7 @@ void TMain1::MenuBtnClick() {
 
 void TMain1::HelpBtnClick() {
     if (!HELPWIN_FLG)
-        HelpWin1 = new THelpWin1;
+        HelpWin1 = new THelpWin1(*this);
     HelpWin1->show();
     HelpWin1->raise();
 }
@@ -448,14 +448,14 @@ void TMain1::HelpBtnClick() {
 void TMain1::OptionsBtnClick() {
     FRMOPTIONS_FLG = true;
     if (!OPTIONS_FLG)
-        SetOptn1 = new TSetOptn1;
+        SetOptn1 = new TSetOptn1(*this);
     SetOptn1->exec();
 }
 
 void TMain1::PrintBtnClick() {
     FRMPRINT_FLG = true;
     if (!PRINT_FLG)
-        Print1 = new TPrint1;
+        Print1 = new TPrint1(*this);
     Print1->exec();
 }
 

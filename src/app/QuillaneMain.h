@@ -1,20 +1,23 @@
 #pragma once
 
-#include "app/MainState.h"
 #include "devicelink/Tethering.h"
 #include "editing/CropFrame.h"
 #include "editing/DisplayEffects.h"
 #include "editing/FloatSlider.h"
 #include "editing/HueSlider.h"
+#include "editing/MainState.h"
 #include "editing/PictureControl.h"
 #include "editing/PictureFileCache.h"
 #include "editing/ThumbnailStrip.h"
+#include "help/HelpHost.h"
+#include "options/OptionsHost.h"
 #include "platform/core/FileDialogSettings.h"
 #include "platform/core/Ui.h"
 #include "platform/pictureio/PictureLoader.h"
 #include "platform/pixels/ImageBufferPool.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
+#include "printing/PrintHost.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -33,7 +36,11 @@ class SplitterBar;
 
 // The main window: owner of the shared state, the picture copies, the display effects and
 // the catalogue tables. Handlers are short; the work is done by the classes they call.
-class TMain1 : public QWidget, public MainState {
+class TMain1 : public QWidget,
+               public MainState,
+               public HelpHost,
+               public OptionsHost,
+               public PrintHost {
     Q_OBJECT
 public:
     // Runs the creation handler; `arguments` are the command-line arguments after the
@@ -42,6 +49,7 @@ public:
     ~TMain1() override;
 
     Ui& ui() const { return m_ui; }
+    MainState& state() override { return *this; }
 
     // Shared operations used by other windows.
     void OpenOptions();
@@ -240,15 +248,8 @@ private:
     int m_tabHeight = 125;
 };
 
-// The program-wide window references; each is replaced when its window is created.
-class TSetOptn1;
-class TCropPict1;
-class THelpWin1;
-class TPrint1;
+// The program-wide reference to the main window; the other windows' references are declared
+// with their classes.
 inline TMain1* Main1 = nullptr;
-inline TSetOptn1* SetOptn1 = nullptr;
-inline TCropPict1* CropPict1 = nullptr;
-inline THelpWin1* HelpWin1 = nullptr;
-inline TPrint1* Print1 = nullptr;
 
 } // namespace quillane

@@ -119,7 +119,7 @@ void TCropPict1::CancelBtnClick() {
 void TCropPict1::HelpBtnClick() {
     Main1->FRMCROP_FLG = true;
     if (!Main1->HELPWIN_FLG)
-        HelpWin1 = new THelpWin1;
+        HelpWin1 = new THelpWin1(*Main1);
     HelpWin1->show();
     HelpWin1->raise();
 }

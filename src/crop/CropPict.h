@@ -43,4 +43,7 @@ private:
     void createControls();
 };
 
+// The program-wide reference to the crop window that exists, if any.
+inline TCropPict1* CropPict1 = nullptr;
+
 } // namespace quillane

@@ -1,11 +1,10 @@
 #include "help/HelpWin.h"
-#include "app/QuillaneMain.h"
 
 #include <QCloseEvent>
 
 namespace quillane {
 
-THelpWin1::THelpWin1(QWidget* parent) : QWidget(parent) {
+THelpWin1::THelpWin1(HelpHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
     setObjectName(QStringLiteral("HelpWin1"));
     setWindowTitle(QStringLiteral("Quillane Help"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -20,11 +19,11 @@ THelpWin1::~THelpWin1() {
 }
 
 void THelpWin1::FormCreate() {
-    Main1->HELPWIN_FLG = true;
+    m_host.state().HELPWIN_FLG = true;
 }
 
 void THelpWin1::closeEvent(QCloseEvent* event) {
-    Main1->HELPWIN_FLG = false;
+    m_host.state().HELPWIN_FLG = false;
     event->accept();
 }
 

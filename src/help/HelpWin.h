@@ -1,5 +1,7 @@
 #pragma once
 
+#include "help/HelpHost.h"
+
 #include <QWidget>
 
 namespace quillane {
@@ -8,12 +10,18 @@ namespace quillane {
 class THelpWin1 : public QWidget {
     Q_OBJECT
 public:
-    explicit THelpWin1(QWidget* parent = nullptr);
+    explicit THelpWin1(HelpHost& host, QWidget* parent = nullptr);
     ~THelpWin1() override;
     void FormCreate();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    HelpHost& m_host;
 };
+
+// The program-wide reference to the help window that exists, if any.
+inline THelpWin1* HelpWin1 = nullptr;
 
 } // namespace quillane

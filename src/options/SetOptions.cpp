@@ -1,9 +1,8 @@
 #include "options/SetOptions.h"
-#include "app/QuillaneMain.h"
 
 namespace quillane {
 
-TSetOptn1::TSetOptn1(QWidget* parent) : QDialog(parent) {
+TSetOptn1::TSetOptn1(OptionsHost& host, QWidget* parent) : QDialog(parent), m_host(host) {
     setObjectName(QStringLiteral("SetOptn1"));
     setWindowTitle(QStringLiteral("Quillane Options"));
     resize(320, 480);
@@ -12,7 +11,7 @@ TSetOptn1::TSetOptn1(QWidget* parent) : QDialog(parent) {
 }
 
 void TSetOptn1::FormCreate() {
-    Main1->OPTIONS_FLG = true;
+    m_host.state().OPTIONS_FLG = true;
 }
 
 } // namespace quillane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/OptionsHost.h"
+
 #include <QDialog>
 
 namespace quillane {
@@ -8,8 +10,14 @@ namespace quillane {
 class TSetOptn1 : public QDialog {
     Q_OBJECT
 public:
-    explicit TSetOptn1(QWidget* parent = nullptr);
+    explicit TSetOptn1(OptionsHost& host, QWidget* parent = nullptr);
     void FormCreate();
+
+private:
+    OptionsHost& m_host;
 };
+
+// The program-wide reference to the options window.
+inline TSetOptn1* SetOptn1 = nullptr;
 
 } // namespace quillane

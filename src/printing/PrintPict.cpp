@@ -1,11 +1,10 @@
 #include "printing/PrintPict.h"
-#include "app/QuillaneMain.h"
 
 #include <QCloseEvent>
 
 namespace quillane {
 
-TPrint1::TPrint1(QWidget* parent) : QDialog(parent) {
+TPrint1::TPrint1(PrintHost& host, QWidget* parent) : QDialog(parent), m_host(host) {
     setObjectName(QStringLiteral("Print1"));
     setWindowTitle(QStringLiteral("Print Picture"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -19,17 +18,17 @@ TPrint1::~TPrint1() {
 }
 
 void TPrint1::FormCreate() {
-    Main1->PRINT_FLG = true;
+    m_host.state().PRINT_FLG = true;
 }
 
 void TPrint1::closeEvent(QCloseEvent* event) {
-    Main1->PRINT_FLG = false;
+    m_host.state().PRINT_FLG = false;
     event->accept();
 }
 
 // Escape and reject() end a dialog without a close event: the flag must follow every way out.
 void TPrint1::done(int result) {
-    Main1->PRINT_FLG = false;
+    m_host.state().PRINT_FLG = false;
     QDialog::done(result);
 }
 

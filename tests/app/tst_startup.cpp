@@ -4,8 +4,10 @@
 #include "app/Program.h"
 #include "crop/CropPict.h"
 #include "devicelink/Tethering.h"
+#include "help/HelpWin.h"
 #include "options/SetOptions.h"
 #include "platform/core/FacilityError.h"
+#include "printing/PrintPict.h"
 
 #include <QDir>
 #include <QFile>
