@@ -49,6 +49,11 @@ void FloatSlider::onPositionChanged(int position) {
 
 void FloatSlider::focusOutEvent(QFocusEvent* event) {
     QSlider::focusOutEvent(event);
+    // Switching to another program or opening a pop-up takes the focus only for a while: the
+    // slider gets it back, and committing then would apply the adjustment twice.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
     emit exited();
 }
 

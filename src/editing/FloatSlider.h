@@ -7,7 +7,8 @@ namespace quillane {
 // A horizontal slider over a float range that takes any value in it, not only a coarse step.
 // Dragging moves in fine steps; a value set by the program is kept exactly. valueChanged runs
 // for every change (while dragging too) and never when set to the value it already has;
-// exited runs when the slider loses the input focus.
+// exited runs when the input focus moves to another control, not when the window is merely
+// deactivated or a pop-up opens.
 class FloatSlider : public QSlider {
     Q_OBJECT
 public:

@@ -83,10 +83,9 @@ QRect PictureControl::pictureRect() const {
     case WrapMode::Fit:
         break;
     }
-    // Fit: scaled down (never up) to fit inside the control, proportions kept, centred.
+    // Fit: scaled up or down to fit inside the control, proportions kept, centred.
     QSize fitted = picture;
-    if (fitted.width() > width() || fitted.height() > height())
-        fitted.scale(size(), Qt::KeepAspectRatio);
+    fitted.scale(size(), Qt::KeepAspectRatio);
     return QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
 

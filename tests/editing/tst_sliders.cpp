@@ -31,8 +31,9 @@ struct Loaded : AppFixture {
                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         open(path("p.png"));
         main().activateWindow();
+        // Without an active window no focus change would commit: every test would be void.
         if (!QTest::qWaitForWindowActive(&main()))
-            qWarning("main window not active: focus changes will not commit");
+            qFatal("main window not active: focus changes would not commit");
     }
     TMain1& m() { return main(); }
     // Gives the focus to a control as a click would; the slider that had it commits.
@@ -116,6 +117,28 @@ private slots:
         QCOMPARE(
             maxChannelDifference(m.Image1->Bitmap(), contrast(contrast(app.picture, 1.5f), 1.5f)),
             0);
+    }
+
+    // Switching to another program (or any window deactivation) and back in the middle of an
+    // adjustment must not commit it: the next step still starts from the committed copy.
+    void windowDeactivationDoesNotCommit() {
+        Loaded app;
+        TMain1& m = app.m();
+        app.focus(m.TrackBar1);
+        m.TrackBar1->setValue(1.5f);
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(!m.TrackBar1->hasFocus());
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QCOMPARE(QApplication::focusWidget(), m.TrackBar1);
+        QCOMPARE(maxChannelDifference(m.Image3->Bitmap(), app.picture), 0);
+        m.TrackBar1->setValue(1.4f);
+        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(app.picture, 1.4f)), 0);
+        app.focus(m.TrackBar2); // a real move to another control still commits
+        QCOMPARE(maxChannelDifference(m.Image3->Bitmap(), contrast(app.picture, 1.4f)), 0);
     }
 
     void buttonClickCommitsAndMonoShowsTheAdjustedPicture() {
