@@ -49,8 +49,15 @@ void TMain1::SetOptions() {
     const QString style = STYLE_PATH + STYLE_NAME;
     if (QFileInfo(style).isFile())
         applyStyleFile(style);
-    if (!STARTUP_PICTURE.isEmpty() && QFile::exists(STARTUP_PICTURE))
+    if (STARTUP_PICTURE.isEmpty() || !QFile::exists(STARTUP_PICTURE))
+        return;
+    // A picture that exists but cannot be read is reported once; what follows (the rest of
+    // start-up, or storing the options after OK) must still happen.
+    try {
         LoadPicture(STARTUP_PICTURE);
+    } catch (const FacilityError& error) {
+        m_ui.showError(this, error.message());
+    }
 }
 
 void TMain1::UpDateOptionsFile() {

@@ -222,6 +222,38 @@ private slots:
         QVERIFY(second.ui.errors.isEmpty());
     }
 
+    // A start-up picture that exists but cannot be decoded is reported once; the catalogue
+    // still opens, later pictures are recorded, and the options window's SetOptions followed
+    // by UpDateOptionsFile still stores the options.
+    void undecodableStartUpPictureIsReportedAndStartUpGoesOn() {
+        WorkFolder folder;
+        const QString damaged = folder.path("damaged.png");
+        QVERIFY(writeFileContents(damaged, "not a picture at all"));
+        writeRow(folder.path("Options.cds"), {{"StartPicture", damaged},
+                                              {"Left", 10},
+                                              {"Top", 20},
+                                              {"Height", 500},
+                                              {"Width", 600}});
+        ProgramRun run;
+        TMain1& m = run.main();
+        QCOMPARE(run.ui.errors.size(), 1);
+        QVERIFY2(run.ui.errors.first().startsWith("Loading bitmap failed ("),
+                 qPrintable(run.ui.errors.first()));
+        QVERIFY(m.ClientDataSet1->isOpen() && m.ClientDataSet2->isOpen());
+        writePicture(folder.path("good.png"), 20, 10);
+        run.ui.openAnswers << folder.path("good.png");
+        m.OpenBtn->click();
+        QCOMPARE(m.ClientDataSet2->recordCount(), 1);
+        QCOMPARE(run.ui.errors.size(), 1);
+
+        m.LOCAL_USER = "Ann"; // as the options window's OK does: apply, then store
+        m.SetOptions();
+        m.UpDateOptionsFile();
+        QCOMPARE(run.ui.errors.size(), 2);
+        QCOMPARE(OptionsFile(folder.path("Options.cds")).value("LocalUser").toString(),
+                 QString("Ann"));
+    }
+
     void damagedFileIsMovedAsideWithOneMessage() {
         WorkFolder folder;
         const QByteArray junk = "this is not a table, just some bytes\n";
