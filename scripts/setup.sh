@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6sql6-sqlite libqt6svg6
   qt6-l10n-tools qt6-tools-dev libgl-dev
   libjxr-dev libjxr-tools libgif-dev libimagequant-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth openbox fonts-dejavu-core
   gdk-pixbuf-tests checkit-tiff
 )
 

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QWindow>
 
 namespace quillane {
 
@@ -38,11 +39,16 @@ void TMain1::OpenOptions() {
         m_ui.showError(this, error.message());
         return;
     }
-    // Left, top, outer height, outer width; the frame is whatever the window system adds.
-    move(WINLEFT, WINTOP);
-    const QSize frame = frameGeometry().size() - size();
-    resize(width(), WINHEIGHT - frame.height());
-    resize(WINWIDTH - frame.width(), height());
+    m_outerPlacement = QRect(WINLEFT, WINTOP, WINWIDTH, WINHEIGHT);
+    applyOuterPlacement(*m_outerPlacement);
+}
+
+// Left, top, outer height, outer width; the frame is whatever the window system adds, as far
+// as it is known yet. The client rectangle is set directly: QWidget's own idea of the frame
+// can be stale, and a move to where it believes the window already is would be skipped.
+void TMain1::applyOuterPlacement(const QRect& outer) {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(outer.marginsRemoved(frame));
 }
 
 void TMain1::SetOptions() {

@@ -23,6 +23,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
+#include <QWindow>
 #include <cmath>
 
 namespace quillane {
@@ -123,7 +124,7 @@ void TMain1::FormShow() {
 }
 
 void TMain1::FormClose() {
-    const QRect frame = frameGeometry();
+    const QRect frame = outerGeometry();
     WINLEFT = frame.x();
     WINTOP = frame.y();
     WINHEIGHT = frame.height();
@@ -141,10 +142,15 @@ void TMain1::showEvent(QShowEvent* event) {
     if (m_shown || event->spontaneous())
         return;
     m_shown = true;
+    // The frame is known by the time the window is first exposed (it is framed before it is
+    // mapped), but no move or resize tells the widget about it.
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
     runGuarded(m_ui, this, [this] { FormShow(); });
 }
 
 void TMain1::closeEvent(QCloseEvent* event) {
+    m_outerPlacement.reset();
     runGuarded(m_ui, this, [this] { FormClose(); });
     event->accept();
     emit closed();
@@ -372,8 +378,42 @@ void TMain1::layoutRegions() {
     ScrollBox1->setGeometry(0, top, std::max(0, w - m_sidePanelWidth - 5), middle);
 }
 
+// QWidget keeps the frame it saw last and can miss one that arrived after the window was
+// mapped; the platform window always knows the frame of now.
+QRect TMain1::outerGeometry() const {
+    if (const QWindow* window = windowHandle())
+        return window->frameGeometry();
+    return frameGeometry();
+}
+
+bool TMain1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        followFrame();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMain1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    followFrame();
+}
+
+// A window manager frames the window only after it is mapped: once the frame is known, the
+// stored outer placement is applied again and the resize rule sees the outer width.
+void TMain1::followFrame() {
+    const bool framed = outerGeometry() != geometry();
+    if (framed && m_outerPlacement) {
+        const QRect outer = *m_outerPlacement;
+        m_outerPlacement.reset();
+        if (outerGeometry() != outer)
+            applyOuterPlacement(outer);
+    }
+    if (outerGeometry().size() != m_resizedForOuter)
+        runGuarded(m_ui, this, [this] { FormResize(); });
+}
+
 void TMain1::FormResize() {
-    const QSize outer = frameGeometry().size();
+    const QSize outer = outerGeometry().size();
+    m_resizedForOuter = outer;
     const int W = outer.width();
     const int H = outer.height();
     Image1->setDesignSize(QSize(W - 250, H - 250));
@@ -434,7 +474,7 @@ void TMain1::connectHandlers() {
 void TMain1::MenuBtnClick() {
     if (TabControl1->currentWidget() == TabItem1)
         return;
-    const QRect frame = frameGeometry();
+    const QRect frame = outerGeometry();
     m_ui.popupMenu(PopupMenu1, QPoint(frame.x() + 150, frame.y() + 200));
 }
 

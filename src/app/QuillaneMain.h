@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 
@@ -103,6 +104,8 @@ public:
     void LocateFavorite(const QString& path);
 
     QString optionsFilePath() const;
+    // Left, top and outer size as the window system has them now, frame included.
+    QRect outerGeometry() const;
     int pictureDecodeCount() const { return m_pictureFiles.decodeCount(); }
 
     // Controls, named as the user-facing design names them.
@@ -217,6 +220,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
@@ -243,6 +248,13 @@ private:
     bool m_resettingSliders = false;
     bool m_resetFailed = false;
     bool m_shown = false;
+    // The stored outer placement, applied again once the window manager's frame is known:
+    // before the window is mapped its size is unknown, and the outer size would grow by it at
+    // every start.
+    std::optional<QRect> m_outerPlacement;
+    QSize m_resizedForOuter; // the outer size the resize rule last saw
+    void applyOuterPlacement(const QRect& outer);
+    void followFrame();
     int m_toolBarHeight = 40;
     int m_sidePanelWidth = 120;
     int m_tabHeight = 125;
