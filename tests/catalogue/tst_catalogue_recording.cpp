@@ -3,9 +3,11 @@
 // after Open, the tables' opening at start-up with its orders and the command-line picture,
 // every change in the file when the command returns, and damaged files moved aside.
 #include "CatalogueFixture.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace quillane;
 using namespace quillane::test;
@@ -40,6 +42,36 @@ private slots:
         QCOMPARE(shown(m.Grid1), QStringList{"/p/a.png"});
         QCOMPARE(m.Grid2->model()->columnCount(), 0);
         QVERIFY(app.ui.errors.isEmpty());
+    }
+
+    // A history row that cannot be written for want of space: the table's error is shown,
+    // the rows already there stay, and the next Open after space returns is recorded along
+    // with the row that could not be written then: nothing is lost.
+    void fullDiskWhileRecordingHistory() {
+        AppFixture app;
+        TMain1& m = app.main();
+        writePicture(app.path("a.png"), 20, 10);
+        app.open(app.path("a.png"));
+        const QString longName = app.path(QString(200, u'n') + ".png");
+        writePicture(longName, 20, 10);
+        {
+            const FileSizeLimit full(QFileInfo(app.path("History.cds")).size());
+            QVERIFY(full.active());
+            for (int n = 0; n < 50 && app.ui.errors.isEmpty(); ++n)
+                app.open(longName);
+        }
+        QCOMPARE(app.ui.errors.size(), 1);
+        QVERIFY2(app.ui.errors.first().contains("History.cds"), qPrintable(app.ui.errors.first()));
+        const int kept = rowsInFile(app.path("History.cds")).size();
+        QVERIFY(kept >= 1);
+        QCOMPARE(m.ClientDataSet2->recordCount(), kept);
+        writePicture(app.path("b.png"), 20, 10);
+        app.open(app.path("b.png"));
+        QCOMPARE(app.ui.errors.size(), 1);
+        const QStringList paths = pathsInFile(app.path("History.cds"));
+        QCOMPARE(paths.size(), kept + 2);
+        QCOMPARE(paths.mid(kept), (QStringList{longName, app.path("b.png")}));
+        QCOMPARE(m.ClientDataSet2->recordCount(), kept + 2);
     }
 
     void favoritesButtonAddsOneRowPerExactPath() {

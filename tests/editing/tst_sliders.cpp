@@ -33,7 +33,8 @@ struct Loaded : AppFixture {
         main().activateWindow();
         // Without an active window no focus change would commit: every test would be void.
         if (!QTest::qWaitForWindowActive(&main()))
-            qFatal("main window not active: focus changes would not commit");
+            QTest::qFail("main window not active: focus changes would not commit", __FILE__,
+                         __LINE__);
     }
     TMain1& m() { return main(); }
     // Gives the focus to a control as a click would; the slider that had it commits.

@@ -21,7 +21,7 @@ ProgramRun::ProgramRun(const QStringList& arguments, bool show) {
     if (show) {
         Main1->show();
         if (!QTest::qWaitForWindowExposed(Main1))
-            qWarning("main window not exposed");
+            QTest::qFail("main window not exposed", __FILE__, __LINE__);
     }
 }
 
@@ -56,7 +56,8 @@ QImage writePicture(const QString& path, int width, int height, int seed) {
     const QImage image = makePicture(width, height, seed);
     QImageWriter writer(path, QFileInfo(path).suffix().toLower().toLatin1());
     if (!writer.write(image))
-        qWarning("cannot write fixture %s: %s", qPrintable(path), qPrintable(writer.errorString()));
+        QTest::qFail(qPrintable("cannot write fixture " + path + ": " + writer.errorString()),
+                     __FILE__, __LINE__);
     return image;
 }
 

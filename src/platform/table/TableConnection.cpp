@@ -103,8 +103,10 @@ void TableConnection::commit() {
 
 void TableConnection::rollback() {
     if (m_depth == 1) {
+        // After a full disk or an I/O error SQLite may have rolled back on its own already.
         QSqlQuery query(m_db);
-        if (!query.exec(QStringLiteral("ROLLBACK")))
+        if (!query.exec(QStringLiteral("ROLLBACK")) &&
+            !query.lastError().databaseText().contains(QLatin1String("no transaction is active")))
             qWarning() << "table" << m_path << "rollback failed:" << query.lastError();
     }
     --m_depth;

@@ -140,8 +140,9 @@ private slots:
               "%d decoded, %d crashed the helper (contained), %d timed out, longest %lld ms",
               kFlipSeed, jpegXr.tried, jpegXr.errors, jpegXr.pictures, jpegXrStats.helperCrashes,
               jpegXrStats.helperTimeouts, jpegXr.longestMs);
-        if (collection.isEmpty())
-            qWarning("gdk-pixbuf-tests and checkit-tiff are not installed: only JPEG XR was tried");
+        QVERIFY2(!collection.isEmpty(),
+                 "gdk-pixbuf-tests and checkit-tiff are not installed (scripts/setup.sh installs "
+                 "them): only JPEG XR was tried");
         const qint64 bound = std::chrono::milliseconds(kTimeLimit).count() + 5000;
         QVERIFY(all.longestMs < bound);
         QVERIFY(jpegXr.longestMs < bound);

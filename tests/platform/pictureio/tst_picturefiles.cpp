@@ -93,8 +93,11 @@ class PictureFilesTest : public QObject {
         const QImage viaHelper = m_loader->load(file);
         const QImage inProcess = decodePictureFile(file, kDefaultPixelBudget);
         if (viaHelper.format() != QImage::Format_ARGB32_Premultiplied ||
-            maxChannelDifference(viaHelper, inProcess) != 0)
-            qWarning("helper and in-process decodes of %s differ", qPrintable(file));
+            maxChannelDifference(viaHelper, inProcess) != 0) {
+            const QByteArray message =
+                "helper and in-process decodes of " + file.toUtf8() + " differ";
+            QTest::qFail(message.constData(), __FILE__, __LINE__);
+        }
         return viaHelper;
     }
 

@@ -1,5 +1,6 @@
 // Saving a picture never destroys an existing file: failures leave the old file as it was,
 // success replaces it whole.
+#include "FileSizeLimit.h"
 #include "PictureTestSupport.h"
 #include "platform/core/FacilityError.h"
 #include "platform/pictureio/PictureLoader.h"
@@ -37,6 +38,25 @@ private slots:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
+    }
+
+    // A disk that fills up while the picture is written: the save is reported as failed, the
+    // old file is untouched, no temporary file stays behind, and once there is room again the
+    // same save succeeds.
+    void fullDiskLeavesOldFileAndNoTemporary() {
+        const QString file = path("photo.png");
+        QVERIFY(writeFileContents(file, kOldContent));
+        const QImage picture = photoPicture(600, 400); // far more than the room left
+        {
+            const quillane::test::FileSizeLimit full(4096);
+            QVERIFY(full.active());
+            expectSaveError(picture, file);
+        }
+        QCOMPARE(quillane::test::fileContents(file), kOldContent);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"photo.png"});
+        writePictureFile(picture, file);
+        QCOMPARE(QImage(file).size(), QSize(600, 400));
     }
 
     void failureLeavesOldFile_data() {

@@ -2,6 +2,7 @@
 // appends loses no reported row and leaves a sound table; two processes appending to the
 // same file at once lose nothing. The children are this test program in a helper mode.
 #include "ChildProcess.h"
+#include "FileSizeLimit.h"
 #include "TableFixtures.h"
 
 #include "platform/core/FacilityError.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -106,6 +108,51 @@ private slots:
         Table table;
         table.setFileName(m_file);
         table.create(catalogueFields());
+    }
+
+    // A disk that fills up while rows are added: the append that cannot be written gives the
+    // table's error, the file stays sound with every row posted before, the table stays
+    // usable, and the next append succeeds once there is room again.
+    void fullDiskKeepsTheFileAndTheTableUsable() {
+        Table table;
+        table.setFileName(m_file);
+        table.open(catalogueFields());
+        for (int n = 0; n < 5; ++n)
+            appendPicture(table, QStringLiteral("before-%1").arg(n), "/p/before.jpg");
+        const QString longName(2000, u'x'); // every row needs new pages
+        int posted = 5;
+        QString failure;
+        {
+            const quillane::test::FileSizeLimit full(QFileInfo(m_file).size() + 8192);
+            QVERIFY(full.active());
+            for (int n = 0; n < 200 && failure.isEmpty(); ++n) {
+                try {
+                    appendPicture(table, longName, QStringLiteral("/p/%1.jpg").arg(n));
+                    ++posted;
+                } catch (const FacilityError& error) {
+                    failure = error.message();
+                    table.cancel();
+                }
+            }
+        }
+        QVERIFY2(!failure.isEmpty(), "the disk never filled up");
+        QVERIFY2(failure.contains("History.cds"), qPrintable(failure));
+        QCOMPARE(table.recordCount(), posted);
+        QCOMPARE(integrityOf(m_file), QStringLiteral("ok"));
+        {
+            Table reader;
+            reader.setFileName(m_file);
+            reader.open(catalogueFields());
+            QCOMPARE(reader.recordCount(), posted);
+        }
+        appendPicture(table, QStringLiteral("after"), "/p/after.jpg");
+        QCOMPARE(table.recordCount(), posted + 1);
+        table.close();
+        Table reader;
+        reader.setFileName(m_file);
+        reader.open(catalogueFields());
+        QCOMPARE(reader.recordCount(), posted + 1);
+        QVERIFY(reader.locate("Name", "after"));
     }
 
     void rowsReportedBeforeAKillAreInTheFile() {
