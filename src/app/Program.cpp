@@ -12,7 +12,7 @@ namespace quillane {
 void createWindows(Ui& ui, const QStringList& arguments) {
     auto main = std::make_unique<TMain1>(ui, arguments);
     new TSetOptn1(*main);
-    new TCropPict1;
+    main->createCropWindow();
     main.release();
 }
 

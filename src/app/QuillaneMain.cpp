@@ -1,8 +1,10 @@
 #include "app/QuillaneMain.h"
 #include "app/SplitterBar.h"
+#include "catalogue/CatalogueController.h"
 #include "crop/CropPict.h"
 #include "editing/InStrRev.h"
 #include "editing/SavePicture.h"
+#include "editing/SingleWindow.h"
 #include "help/HelpWin.h"
 #include "options/SetOptions.h"
 #include "platform/core/FacilityError.h"
@@ -479,10 +481,13 @@ void TMain1::MenuBtnClick() {
 }
 
 void TMain1::HelpBtnClick() {
-    if (!HELPWIN_FLG)
-        HelpWin1 = new THelpWin1(*this);
-    HelpWin1->show();
-    HelpWin1->raise();
+    showHelp();
+}
+
+void TMain1::showHelp() {
+    THelpWin1& help = singleWindow(HelpWin1, HELPWIN_FLG, [this] { return new THelpWin1(*this); });
+    help.show();
+    help.raise();
 }
 
 void TMain1::OptionsBtnClick() {
@@ -494,9 +499,7 @@ void TMain1::OptionsBtnClick() {
 
 void TMain1::PrintBtnClick() {
     FRMPRINT_FLG = true;
-    if (!PRINT_FLG)
-        Print1 = new TPrint1(*this);
-    Print1->exec();
+    singleWindow(Print1, PRINT_FLG, [this] { return new TPrint1(*this); }).exec();
 }
 
 // ---- Pictures ----
@@ -674,10 +677,26 @@ void TMain1::SaveBtnClick() {
 void TMain1::CropBtnClick() {
     ClearEffects();
     FRMCROP_FLG = true;
-    if (!CROP_FLG)
-        CropPict1 = new TCropPict1;
-    CropPict1->show();
-    CropPict1->raise();
+    TCropPict1& crop = createCropWindow();
+    crop.show();
+    crop.raise();
+}
+
+TCropPict1& TMain1::createCropWindow() {
+    return singleWindow(CropPict1, CROP_FLG, [this] { return new TCropPict1(*this); });
+}
+
+QSize TMain1::pictureSize() const {
+    return Image1->Bitmap().size();
+}
+CropFrame& TMain1::cropFrame() {
+    return *Rectangle1;
+}
+CropEffect& TMain1::cropEffect() {
+    return *CropEffect1;
+}
+void TMain1::repaintPicture() {
+    Image1->update();
 }
 
 void TMain1::UndoBtnClick() {

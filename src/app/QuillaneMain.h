@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueHost.h"
+#include "crop/CropHost.h"
 #include "devicelink/Tethering.h"
 #include "editing/CropFrame.h"
 #include "editing/DisplayEffects.h"
@@ -27,18 +29,23 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLabel;
 
 namespace quillane {
 
+class CatalogueController;
+class TCropPict1;
 class SplitterBar;
 
 // The main window: owner of the shared state, the picture copies, the display effects and
 // the catalogue tables. Handlers are short; the work is done by the classes they call.
 class TMain1 : public QWidget,
                public MainState,
+               public CatalogueHost,
+               public CropHost,
                public HelpHost,
                public OptionsHost,
                public PrintHost {
@@ -49,7 +56,7 @@ public:
     TMain1(Ui& ui, const QStringList& arguments);
     ~TMain1() override;
 
-    Ui& ui() const { return m_ui; }
+    Ui& ui() const override { return m_ui; }
     MainState& state() override { return *this; }
 
     // Shared operations used by other windows.
@@ -102,6 +109,16 @@ public:
     void OpenFavorites();
     void OpenHistory();
     void LocateFavorite(const QString& path);
+    void showCommandLinePicture() override;
+    // The crop window's needs; the help window, created when none exists.
+    QSize pictureSize() const override;
+    CropFrame& cropFrame() override;
+    CropEffect& cropEffect() override;
+    void repaintPicture() override;
+    void showHelp() override;
+    TCropPict1& createCropWindow();
+    void showPicture(const QString& path) override;
+    QWidget* messageParent() override;
 
     QString optionsFilePath() const;
     // Left, top and outer size as the window system has them now, frame included.
@@ -178,7 +195,7 @@ public:
     TetheringManager TethMangr1;
     TetheringAppProfile TetheringAppProfile1;
 
-    // ---- Options store and catalogue (app/MainOptions.cpp, catalogue/MainCatalogue.cpp) ----
+    // ---- Options store and catalogue (app/MainOptions.cpp, app/MainCatalogue.cpp) ----
     Table* ClientDataSet1 = nullptr;             // favourites, "Favorites.cds"
     Table* ClientDataSet2 = nullptr;             // history, "History.cds"
     Table* ClientDataSet3 = nullptr;             // options, "Options.cds"
@@ -195,22 +212,7 @@ public:
 
 private:
     void connectCatalogue();
-    void openCatalogueTable(Table& table);
-    bool openCatalogueAtStartUp(Table& table, TableModel& link, const QString& fileName);
-    void showCommandLinePicture();
-    Table* activeCatalogue() const;
-    void sortActiveCatalogue(const QString& fieldNames);
-    void followTableRow(QTableView* grid);
-    int gridRowOfCurrent(TableModel* link) const;
-    void showGridRowPicture(QTableView* grid);
-    struct GridRow {
-        bool chosenByProgram = false; // the selected row was chosen by the program
-        bool followPending = false;   // hidden while its table's row moved
-    };
-    GridRow& gridRow(QTableView* grid);
-    bool m_movingGridRow = false; // the program, not the user, is moving a grid's row
-    GridRow m_grid1Row;
-    GridRow m_grid2Row;
+    std::unique_ptr<CatalogueController> m_catalogue;
     // ---- end of options store and catalogue ----
 
 signals:

@@ -1,8 +1,7 @@
 #include "crop/CropPict.h"
-#include "app/QuillaneMain.h"
 #include "crop/WholeNumber.h"
 #include "editing/CropFrame.h"
-#include "help/HelpWin.h"
+#include "editing/DisplayEffects.h"
 #include "platform/core/Guard.h"
 
 #include <QCloseEvent>
@@ -13,7 +12,7 @@
 
 namespace quillane {
 
-TCropPict1::TCropPict1(QWidget* parent) : QWidget(parent) {
+TCropPict1::TCropPict1(CropHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
     setObjectName(QStringLiteral("CropPict1"));
     setWindowTitle(QStringLiteral("Form1"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -73,7 +72,7 @@ void TCropPict1::createControls() {
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    Ui& ui = Main1->ui();
+    Ui& ui = m_host.ui();
     connect(ViewBtn, &QPushButton::clicked, this, guarded(ui, this, [this] { ViewBtnClick(); }));
     connect(OKBtn, &QPushButton::clicked, this, guarded(ui, this, [this] { OKBtnClick(); }));
     connect(CancelBtn, &QPushButton::clicked, this,
@@ -82,16 +81,16 @@ void TCropPict1::createControls() {
 }
 
 void TCropPict1::FormCreate() {
-    Main1->CROP_FLG = true;
-    const QSize picture = Main1->Image1->Bitmap().size(); // 0 x 0 when empty
+    m_host.state().CROP_FLG = true;
+    const QSize picture = m_host.pictureSize();
     const int W = picture.width();
     const int H = picture.height();
     Edit1->setText(QStringLiteral("0"));
     Edit2->setText(QStringLiteral("0"));
     Edit3->setText(QString::number(W));
     Edit4->setText(QString::number(H));
-    Main1->Rectangle1->place(10, 10, W - 20, H - 20);
-    Main1->Rectangle1->show();
+    m_host.cropFrame().place(10, 10, W - 20, H - 20);
+    m_host.cropFrame().show();
 }
 
 void TCropPict1::ViewBtnClick() {
@@ -99,14 +98,15 @@ void TCropPict1::ViewBtnClick() {
     const int T = readWholeNumber(Edit2->text());
     const int R = readWholeNumber(Edit3->text());
     const int B = readWholeNumber(Edit4->text());
-    Main1->Rectangle1->place(L, T, R - L, B - T);
-    Main1->Rectangle1->show();
-    Main1->Rectangle1->update();
+    CropFrame& frame = m_host.cropFrame();
+    frame.place(L, T, R - L, B - T);
+    frame.show();
+    frame.update();
 }
 
 void TCropPict1::OKBtnClick() {
-    Main1->CropEffect1->setEnabled(true);
-    Main1->CropEffect1->setRect(
+    m_host.cropEffect().setEnabled(true);
+    m_host.cropEffect().setRect(
         QPoint(readWholeNumber(Edit1->text()), readWholeNumber(Edit2->text())),
         QPoint(readWholeNumber(Edit3->text()), readWholeNumber(Edit4->text())));
     close();
@@ -117,17 +117,14 @@ void TCropPict1::CancelBtnClick() {
 }
 
 void TCropPict1::HelpBtnClick() {
-    Main1->FRMCROP_FLG = true;
-    if (!Main1->HELPWIN_FLG)
-        HelpWin1 = new THelpWin1(*Main1);
-    HelpWin1->show();
-    HelpWin1->raise();
+    m_host.state().FRMCROP_FLG = true;
+    m_host.showHelp();
 }
 
 void TCropPict1::FormClose() {
-    Main1->Rectangle1->hide();
-    Main1->Image1->update();
-    Main1->CROP_FLG = false;
+    m_host.cropFrame().hide();
+    m_host.repaintPicture();
+    m_host.state().CROP_FLG = false;
 }
 
 void TCropPict1::closeEvent(QCloseEvent* event) {

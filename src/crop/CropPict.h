@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crop/CropHost.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -14,7 +16,7 @@ namespace quillane {
 class TCropPict1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TCropPict1(QWidget* parent = nullptr);
+    explicit TCropPict1(CropHost& host, QWidget* parent = nullptr);
     ~TCropPict1() override;
 
     void FormCreate();
@@ -41,6 +43,8 @@ protected:
 
 private:
     void createControls();
+
+    CropHost& m_host;
 };
 
 // The program-wide reference to the crop window that exists, if any.
