@@ -16,7 +16,10 @@ namespace quillane {
 
 namespace {
 
-constexpr int kPrinterResolution = 1200;
+// The page's fixed offsets (the picture 500 printer pixels down, the description 350 below
+// it) suit a printer of about 600 dpi: at 1200 dpi the picture would cover the time line.
+// Pictures keep their own resolution at any setting, and text is drawn as outlines.
+constexpr int kPrinterResolution = 600;
 
 // A document written as PDF into an open file.
 class PdfDocument : public PrintDocument {
@@ -108,7 +111,7 @@ std::unique_ptr<PrintDocument> SystemPrinter::begin(const QString& title) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull())
         throw FacilityError(QStringLiteral("There is no default printer."));
-    const QPrinter printer(info, QPrinter::HighResolution);
+    const QPrinter printer(info); // for the printer's default page and its printable area
     return std::make_unique<SpooledDocument>(info.printerName(), printer.pageLayout(), title);
 }
 

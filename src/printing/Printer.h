@@ -31,7 +31,7 @@ public:
 };
 
 // The system's default printer through CUPS. Each document is laid out on the printer's
-// default page at 1200 dpi, written as a PDF (pictures embedded once, at their own resolution)
+// default page at 600 dpi, written as a PDF (pictures embedded once, at their own resolution)
 // and handed to the spooler as one job named after the title. A job the spooler refuses is an
 // error, not a silent loss.
 class SystemPrinter : public Printer {
@@ -40,7 +40,7 @@ public:
 };
 
 // Writes each document to one PDF file (replaced only when the document is finished), laid
-// out on `layout` at 1200 dpi.
+// out on `layout` at 600 dpi.
 class PdfFilePrinter : public Printer {
 public:
     explicit PdfFilePrinter(const QString& fileName, const QPageLayout& layout = defaultLayout());
