@@ -28,7 +28,8 @@ PageComposition composePage(const PageContent& page, const TextSizer& sizeOf) {
 
     // Header: positions in nominal inches.
     auto at = [&](const QString& text, int pointSize, double x, double y) {
-        result.texts.append({text, pointSize, QPoint(whole(x * result.xRes), whole(y * result.yRes))});
+        result.texts.append(
+            {text, pointSize, QPoint(whole(x * result.xRes), whole(y * result.yRes))});
     };
     at(QStringLiteral("Date"), kHeaderPointSize, 0.3, 0.2);
     at(page.date, kHeaderPointSize, 0.9, 0.2);
@@ -65,8 +66,7 @@ PageComposition composePage(const PageContent& page, const TextSizer& sizeOf) {
     } else {
         // Too small for that rectangle: keep the proportions, below the header, and above
         // the description's line.
-        const double fit = std::min({s, (PW - kPictureLeft) / W,
-                                     (lowestBottom - kPictureTop) / H});
+        const double fit = std::min({s, (PW - kPictureLeft) / W, (lowestBottom - kPictureTop) / H});
         const double width = std::max(W * fit, 1.0);
         const double height = std::max(H * fit, 1.0);
         result.picture = QRectF(kPictureLeft, kPictureTop, width, height);

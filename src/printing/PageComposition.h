@@ -36,9 +36,9 @@ struct PlacedText {
 // "Page No", the page number, the title, the description.
 struct PageComposition {
     QVector<PlacedText> texts;
-    QRectF picture;      // destination of the whole picture, never empty nor mirrored
-    double xRes = 0;     // printer pixels per nominal inch across
-    double yRes = 0;     // and down
+    QRectF picture;  // destination of the whole picture, never empty nor mirrored
+    double xRes = 0; // printer pixels per nominal inch across
+    double yRes = 0; // and down
     double titleWidth = 0;
 };
 

@@ -30,7 +30,7 @@ void drawPage(QPainter& painter, const PageComposition& page, const QImage& pict
         painter.setFont(font);
         const QFontMetricsF metrics(font, painter.device());
         const QRectF box(text.position, QSizeF(whole(metrics.horizontalAdvance(text.text)),
-                                              whole(metrics.height())));
+                                               whole(metrics.height())));
         painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                          text.text);
     }

@@ -30,8 +30,8 @@ QImage opaqueView(const QImage& picture) {
                 return picture;
         }
     }
-    return QImage(picture.constBits(), picture.width(), picture.height(),
-                  picture.bytesPerLine(), QImage::Format_RGB32);
+    return QImage(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                  QImage::Format_RGB32);
 }
 
 // A small copy for the window's preview, scaled to fit with its proportions kept.

@@ -41,11 +41,11 @@ public:
     QPushButton* CancelBtn;
     QPushButton* HelpBtn;
 
-    int PAGENO = 1;    // number of the page being printed
-    double PageX = 0;  // nominal printable width, inches
-    double PageY = 0;  // nominal printable height, inches
-    double WkXRes = 0; // printer pixels per nominal inch across, of the last page
-    double WkYRes = 0; // and down
+    int PAGENO = 1;        // number of the page being printed
+    double PageX = 0;      // nominal printable width, inches
+    double PageY = 0;      // nominal printable height, inches
+    double WkXRes = 0;     // printer pixels per nominal inch across, of the last page
+    double WkYRes = 0;     // and down
     double WkTxtWidth = 0; // the last title's width in printer pixels
 
 protected:

@@ -57,8 +57,7 @@ public:
         : m_printerName(printerName), m_title(title),
           m_file(QDir::tempPath() + QStringLiteral("/quillane-print-XXXXXX.pdf")) {
         if (!m_file.open())
-            throw FacilityError(
-                QStringLiteral("Printing failed (%1).").arg(m_file.errorString()));
+            throw FacilityError(QStringLiteral("Printing failed (%1).").arg(m_file.errorString()));
         m_pdf.emplace(m_file, layout, title);
     }
     QPainter& painter() override { return m_pdf->painter(); }
@@ -87,8 +86,7 @@ public:
     FileDocument(const QString& fileName, const QPageLayout& layout, const QString& title)
         : m_file(fileName) {
         if (!m_file.open(QIODevice::WriteOnly))
-            throw FacilityError(
-                QStringLiteral("Printing failed (%1).").arg(m_file.errorString()));
+            throw FacilityError(QStringLiteral("Printing failed (%1).").arg(m_file.errorString()));
         m_pdf.emplace(m_file, layout, title);
     }
     QPainter& painter() override { return m_pdf->painter(); }
@@ -96,8 +94,7 @@ public:
     void finish() override {
         m_pdf->finish();
         if (!m_file.commit())
-            throw FacilityError(
-                QStringLiteral("Printing failed (%1).").arg(m_file.errorString()));
+            throw FacilityError(QStringLiteral("Printing failed (%1).").arg(m_file.errorString()));
     }
 
 private:

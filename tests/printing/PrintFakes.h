@@ -27,7 +27,9 @@ public:
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { m_page.texts << item.text(); }
+    void drawTextItem(const QPointF&, const QTextItem& item) override {
+        m_page.texts << item.text();
+    }
     void drawImage(const QRectF& r, const QImage& image, const QRectF&,
                    Qt::ImageConversionFlags) override {
         m_page.pictureRects << r;

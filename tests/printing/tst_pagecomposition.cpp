@@ -109,8 +109,8 @@ private slots:
         // Under 50 wide once scaled: not mirrored, proportions kept, above the description.
         QTest::newRow("sliver under 50 wide")
             << QSize(10, 10000) << QRectF(50, 500, 5.25, 5250) << 6100;
-        QTest::newRow("one pixel") << QSize(1, 1) << QRectF(QPointF(50, 500), QPointF(4800, 4800))
-                                   << 5150;
+        QTest::newRow("one pixel")
+            << QSize(1, 1) << QRectF(QPointF(50, 500), QPointF(4800, 4800)) << 5150;
     }
     void everyPictureAndDescriptionFit() {
         QFETCH(QSize, picture);
@@ -147,8 +147,8 @@ private slots:
 
         const QRectF r = c.picture;
         auto at = [&](double fx, double fy) {
-            return page.pixelColor(QPointF(r.left() + fx * r.width(), r.top() + fy * r.height())
-                                       .toPoint());
+            return page.pixelColor(
+                QPointF(r.left() + fx * r.width(), r.top() + fy * r.height()).toPoint());
         };
         QCOMPARE(at(0.25, 0.25), QColor(Qt::red));
         QCOMPARE(at(0.75, 0.25), QColor(Qt::green));

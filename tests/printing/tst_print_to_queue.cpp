@@ -142,8 +142,8 @@ private slots:
         QTemporaryDir scratch;
         const int dpi = 75;
         int exitCode = -1;
-        run("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", pdf,
-                         scratch.filePath("page")},
+        run("pdftoppm",
+            {"-r", QString::number(dpi), "-png", "-singlefile", pdf, scratch.filePath("page")},
             &exitCode);
         QCOMPARE(exitCode, 0);
         const QImage page(scratch.filePath("page.png"));
@@ -177,10 +177,12 @@ private slots:
         QVERIFY(near(pictureAt(0.75, 0.75), Qt::yellow));
 
         auto darkIn = [&](QPointF topLeft, QSizeF size) {
-            const QRect box(toPage(topLeft), toPage(topLeft + QPointF(size.width(), size.height())));
+            const QRect box(toPage(topLeft),
+                            toPage(topLeft + QPointF(size.width(), size.height())));
             int dark = 0;
             for (int y = box.top(); y <= box.bottom(); ++y)
-                for (int x = std::max(0, box.left()); x <= std::min(page.width() - 1, box.right()); ++x)
+                for (int x = std::max(0, box.left()); x <= std::min(page.width() - 1, box.right());
+                     ++x)
                     dark += qGray(page.pixel(x, y)) < 100;
             return dark;
         };

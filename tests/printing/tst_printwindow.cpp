@@ -43,6 +43,11 @@ struct Fixture {
 class PrintWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        // This process sees no print server at all, whatever the machine has.
+        qputenv("CUPS_SERVER", QByteArray("/nonexistent/quillane-test/cups.sock"));
+    }
+
     void controlsAtTheirPlaces_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
@@ -118,7 +123,8 @@ private slots:
             new TPrint1(f.host);
             QFAIL("created a window without its picture");
         } catch (const FacilityError& error) {
-            QCOMPARE(error.message(), "Loading bitmap failed (" + f.folder.filePath("gone.png") + ").");
+            QCOMPARE(error.message(),
+                     "Loading bitmap failed (" + f.folder.filePath("gone.png") + ").");
         }
         QVERIFY(!Print1);
         QVERIFY(!f.host.main.PRINT_FLG);
@@ -148,7 +154,8 @@ private slots:
             QCOMPARE(page.texts[5], QStringLiteral("1"));
             QCOMPARE(page.texts[6], QStringLiteral("Summer"));
             QCOMPARE(page.texts[7], QStringLiteral("At the beach"));
-            QCOMPARE(page.pictureRects, QList<QRectF>{QRectF(QPointF(50, 500), QPointF(4800, 3600))});
+            QCOMPARE(page.pictureRects,
+                     QList<QRectF>{QRectF(QPointF(50, 500), QPointF(4800, 3600))});
             QCOMPARE(page.pictures.first().convertToFormat(QImage::Format_RGB32), f.picture);
         }
         QVERIFY(window->isVisible());
@@ -180,6 +187,18 @@ private slots:
         QTest::mouseClick(window->OKBtn, Qt::LeftButton);
         QCOMPARE(f.host.recorder.printed.size(), 1);
         QCOMPARE(f.host.testUi.errors.size(), 1);
+    }
+
+    // The system's printer where there is none: its error, once, and the window stays.
+    void noPrinterSaysSo() {
+        Fixture f;
+        SystemPrinter system;
+        f.host.usedPrinter = &system;
+        auto* window = new TPrint1(f.host);
+        window->show();
+        QTest::mouseClick(window->OKBtn, Qt::LeftButton);
+        QCOMPARE(f.host.testUi.errors, QStringList{"There is no default printer."});
+        QVERIFY(window->isVisible() && f.host.main.PRINT_FLG);
     }
 
     void cancelAndEscapeCloseAndClearTheFlag_data() {
