@@ -59,10 +59,9 @@ public:
 
     Ui& ui() const override { return m_ui; }
     MainState& state() override { return *this; }
-    // The rest of what the print window needs.
+    // The rest of what the print window needs (showHelp is shared with the crop window).
     QImage readPictureFile(const QString& path) override { return m_pictureFiles.read(path); }
     QPoint mainWindowPosition() const override { return pos(); }
-    void showHelp() override { HelpBtnClick(); }
     Printer& printer() override { return m_printer; }
 
     // Shared operations used by other windows.
