@@ -1,7 +1,7 @@
 // Opening pictures through the real main window: the whole Open command against one plain
 // decode of the same file, and the memory that the thumbnail strip keeps.
 #include "Bench.h"
-#include "BenchUi.h"
+#include "BenchPrograms.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
 
@@ -13,50 +13,7 @@
 #include <QRandomGenerator>
 
 using namespace quillane;
-
-namespace {
-
-// A photo-like picture: smooth gradients with fine noise, so that JPEG has real work to do.
-QImage photo(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, width, height);
-    gradient.setColorAt(0, QColor(30, 90, 160));
-    gradient.setColorAt(0.5, QColor(220, 180, 90));
-    gradient.setColorAt(1, QColor(40, 120, 60));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QRandomGenerator random(7);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int n = int(random.bounded(24)) - 12;
-            const QRgb p = line[x];
-            line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255),
-                           std::clamp(qBlue(p) + n, 0, 255));
-        }
-    }
-    return image;
-}
-
-QString writeJpeg(const QString& path, int width, int height) {
-    QImageWriter writer(path, "jpg");
-    writer.setQuality(90);
-    writer.write(photo(width, height));
-    return path;
-}
-
-struct Program {
-    bench::BenchUi ui;
-    explicit Program(const QString& folder) {
-        QDir::setCurrent(folder);
-        createWindows(ui, {});
-        Main1->show();
-    }
-    ~Program() { destroyWindows(); }
-};
-
-} // namespace
+using namespace quillane::bench;
 
 QUILLANE_BENCH(open_picture) {
     const QString folder = ctx.scratch() + "/open";

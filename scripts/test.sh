@@ -4,5 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
+source "$root/scripts/print-queue.sh"
+trap stop_print_queue EXIT
+start_print_queue
 cd "${QUILLANE_BUILD:-$root/build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "${QUILLANE_JOBS:-$(nproc)}"

@@ -20,6 +20,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "printing/PrintHost.h"
+#include "printing/Printer.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -58,6 +59,10 @@ public:
 
     Ui& ui() const override { return m_ui; }
     MainState& state() override { return *this; }
+    // The rest of what the print window needs (showHelp is shared with the crop window).
+    QImage readPictureFile(const QString& path) override { return m_pictureFiles.read(path); }
+    QPoint mainWindowPosition() const override { return pos(); }
+    Printer& printer() override { return m_printer; }
 
     // Shared operations used by other windows.
     void OpenOptions();
@@ -247,6 +252,7 @@ private:
     PictureLoader m_pictureLoader;
     PictureFileCache m_pictureFiles{m_pictureLoader};
     ImageBufferPool m_buffers; // slider steps and flips write here, not into fresh memory
+    SystemPrinter m_printer;
     bool m_resettingSliders = false;
     bool m_resetFailed = false;
     bool m_shown = false;

@@ -205,6 +205,8 @@ private slots:
     void eachPrintPressMakesAFreshWindow() {
         AppFixture app;
         TMain1& m = app.main();
+        writePicture(app.path("p.png"), 32, 32); // the window prints the picture shown
+        app.open(app.path("p.png"));
         QList<TPrint1*> seen;
         for (int press = 0; press < 2; ++press) {
             QTimer::singleShot(0, &m, [&] {
