@@ -9,6 +9,7 @@ packages=(
   libjxr-dev libjxr-tools libgif-dev libimagequant-dev
   xvfb xauth openbox fonts-dejavu-core
   gdk-pixbuf-tests checkit-tiff
+  desktop-file-utils appstream
 )
 
 missing=()
