@@ -1,6 +1,7 @@
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
 #include "crop/CropPict.h"
+#include "desktop/DesktopInput.h"
 #include "help/HelpWin.h"
 #include "options/SetOptions.h"
 #include "printing/PrintPict.h"
@@ -14,6 +15,10 @@ void createWindows(Ui& ui, const QStringList& arguments) {
     new TSetOptn1(*main);
     main->createCropWindow();
     main.release();
+}
+
+void openNamedPicture(const QString& path) {
+    Main1->desktopInput()->openNamed(path);
 }
 
 void destroyWindows() {

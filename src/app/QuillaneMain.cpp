@@ -2,6 +2,7 @@
 #include "app/SplitterBar.h"
 #include "catalogue/CatalogueController.h"
 #include "crop/CropPict.h"
+#include "desktop/DesktopInput.h"
 #include "editing/InStrRev.h"
 #include "editing/SavePicture.h"
 #include "editing/SingleWindow.h"
@@ -73,6 +74,7 @@ TMain1::TMain1(Ui& ui, const QStringList& arguments)
     move(0, 0);
     FormCreate(arguments);
     connectHandlers();
+    m_desktop = new DesktopInput(*this, m_ui, this, ScrollBox1);
     Main1 = this;
 }
 
@@ -710,12 +712,24 @@ void TMain1::OpenBtnClick() {
     OpenDialog1.filterIndex = 9;
     if (!m_ui.runOpenDialog(this, OpenDialog1))
         return;
-    const QString chosen = OpenDialog1.fileName;
+    openChosenPicture(OpenDialog1.fileName);
+}
+
+void TMain1::openChosenPicture(const QString& chosen) {
     LoadPicture(chosen);
     CURRENT_PATH = chosen;
     UpDateHistory();
     LocateFavorite(CURRENT_PATH);
     LoadPicture(chosen);
+}
+
+void TMain1::openPicture(const QString& path) {
+    m_pictureFiles.read(path); // a file that is no picture is refused before anything changes
+    openChosenPicture(path);
+}
+
+void TMain1::preparePicture(const QString& path) {
+    m_pictureFiles.prefetch(path);
 }
 
 void TMain1::ListBox1ItemClick(ThumbnailItem* Item) {

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueHost.h"
 #include "crop/CropHost.h"
+#include "desktop/DesktopHost.h"
 #include "devicelink/Tethering.h"
 #include "editing/CropFrame.h"
 #include "editing/DisplayEffects.h"
@@ -38,6 +39,7 @@ class QLabel;
 namespace quillane {
 
 class CatalogueController;
+class DesktopInput;
 class TCropPict1;
 class SplitterBar;
 
@@ -49,7 +51,8 @@ class TMain1 : public QWidget,
                public CropHost,
                public HelpHost,
                public OptionsHost,
-               public PrintHost {
+               public PrintHost,
+               public DesktopHost {
     Q_OBJECT
 public:
     // Runs the creation handler; `arguments` are the command-line arguments after the
@@ -125,10 +128,20 @@ public:
     void showPicture(const QString& path) override;
     QWidget* messageParent() override;
 
+    // Open's steps once its dialog has answered: also for dropped, browsed and named files.
+    void openChosenPicture(const QString& chosen);
+    // DesktopHost: opening pictures from the desktop (command line, drop, folder browsing).
+    QString shownPicture() const override { return CURRENT_PATH; }
+    void openPicture(const QString& path) override;
+    void preparePicture(const QString& path) override;
+    DesktopInput* desktopInput() const { return m_desktop; }
+
     QString optionsFilePath() const;
     // Left, top and outer size as the window system has them now, frame included.
     QRect outerGeometry() const;
     int pictureDecodeCount() const { return m_pictureFiles.decodeCount(); }
+    int picturesPrefetched() const { return m_pictureFiles.prefetchedCount(); }
+    int picturesDecodedAhead() const { return m_pictureFiles.decodedAheadCount(); }
 
     // Controls, named as the user-facing design names them.
     QWidget* ToolBar2;
@@ -251,6 +264,7 @@ private:
     QRandomGenerator m_random;
     PictureLoader m_pictureLoader;
     PictureFileCache m_pictureFiles{m_pictureLoader};
+    DesktopInput* m_desktop = nullptr;
     ImageBufferPool m_buffers; // slider steps and flips write here, not into fresh memory
     SystemPrinter m_printer;
     bool m_resettingSliders = false;

@@ -1,27 +1,31 @@
 #include "editing/PictureFileCache.h"
 
-#include <QFileInfo>
-
 namespace quillane {
 
-PictureFileCache::Stamp PictureFileCache::stampOf(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {path, -1, {}, {}};
-    return {path, info.size(), info.lastModified(), info.metadataChangeTime()};
-}
-
 QImage PictureFileCache::read(const QString& path) {
-    const Stamp stamp = stampOf(path);
+    const FileStamp stamp = FileStamp::of(path);
     if (stamp.size >= 0 && stamp == m_stamp && !m_image.isNull())
         return m_image;
     m_stamp = {};
     m_image = QImage();
-    QImage image = m_loader.load(path);
+    QImage image;
+    if (auto ahead = m_prefetcher.take(path);
+        ahead && stamp.size >= 0 && ahead->stamp == stamp && !ahead->picture.isNull()) {
+        image = ahead->picture;
+        ++m_prefetched;
+    } else {
+        image = m_loader.load(path); // also for a failed prefetch: this reports the failure
+    }
     ++m_decodes;
     m_stamp = stamp;
     m_image = image;
     return image;
+}
+
+void PictureFileCache::prefetch(const QString& path) {
+    if (FileStamp::of(path) == m_stamp && !m_image.isNull())
+        return; // already at hand
+    m_prefetcher.request(path);
 }
 
 } // namespace quillane

@@ -122,9 +122,21 @@ bool DecoderProcess::hasExited() const {
            info.si_pid == m_pid;
 }
 
+void DecoderProcess::abandon() {
+    m_abandoned = true;
+    const std::lock_guard lock(m_busyMutex);
+    if (m_busyPid > 0)
+        ::kill(m_busyPid, SIGKILL);
+}
+
 int DecoderProcess::retire(bool kill) {
     if (m_pid <= 0)
         return -1;
+    {
+        // From here on abandon() must not signal this process id: it is about to be freed.
+        const std::lock_guard lock(m_busyMutex);
+        m_busyPid = -1;
+    }
     if (m_socket >= 0)
         close(m_socket);
     m_socket = -1;
@@ -152,17 +164,27 @@ DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extens
     // A helper that died while waiting (killed from outside, say) is replaced first.
     if (m_pid > 0 && hasExited())
         retire(false);
-    if (!start())
-        return Outcome::Unavailable;
-    Outcome outcome = exchange(fileFd, extension, pixelBudget, timeLimit, picture);
-    if (outcome == Outcome::Vanished) { // not this file's fault: one more try, with a new helper
-        if (!start())
+    const auto exchangeWithHelper = [&] {
+        if (m_abandoned || !start())
             return Outcome::Unavailable;
-        outcome = exchange(fileFd, extension, pixelBudget, timeLimit, picture);
+        {
+            const std::lock_guard lock(m_busyMutex);
+            m_busyPid = m_pid;
+        }
+        if (m_abandoned) // abandoned before the helper could be signalled
+            return Outcome::Unavailable;
+        const Outcome outcome = exchange(fileFd, extension, pixelBudget, timeLimit, picture);
+        const std::lock_guard lock(m_busyMutex);
+        m_busyPid = -1;
+        return outcome;
+    };
+    Outcome outcome = exchangeWithHelper();
+    if (outcome == Outcome::Vanished) { // not this file's fault: one more try, with a new helper
+        outcome = exchangeWithHelper();
         if (outcome == Outcome::Vanished)
             outcome = Outcome::Crashed;
     }
-    if (outcome != Outcome::Decoded)
+    if (outcome != Outcome::Decoded && !m_abandoned)
         start(); // the next picture finds a fresh helper waiting
     return outcome;
 }

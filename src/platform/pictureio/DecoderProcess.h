@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <sys/types.h>
 
 namespace quillane {
@@ -31,6 +33,10 @@ public:
     Outcome decode(int fileFd, const QString& extension, qint64 pixelBudget,
                    std::chrono::milliseconds timeLimit, QImage& picture);
 
+    // May be called from any thread: ends the decode under way (its helper is killed) and
+    // makes every later one fail at once, for a decoder that is no longer wanted.
+    void abandon();
+
     // The waiting helper's process id, 0 when there is none.
     pid_t processId() const { return m_pid > 0 ? m_pid : 0; }
     int helpersStarted() const { return m_started; }
@@ -44,6 +50,9 @@ private:
     Outcome exchange(int fileFd, const QString& extension, qint64 pixelBudget,
                      std::chrono::milliseconds timeLimit, QImage& picture);
 
+    std::mutex m_busyMutex;
+    pid_t m_busyPid = -1; // the helper while it decodes (not yet collected)
+    std::atomic<bool> m_abandoned{false};
     QString m_program;
     qint64 m_memoryCap;
     pid_t m_pid = -1;

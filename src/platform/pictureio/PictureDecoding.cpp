@@ -1,5 +1,6 @@
 #include "platform/pictureio/PictureDecoding.h"
 #include "platform/core/FacilityError.h"
+#include "platform/pictureio/ColourConversion.h"
 #include "platform/pictureio/JpegXrCodec.h"
 #include "platform/pictureio/PictureFormats.h"
 
@@ -42,6 +43,7 @@ QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBud
         image = buffers->allocate(size, format); // Qt's decoders fill an image of their size
     if (!reader.read(&image) || image.isNull())
         return {};
+    convertToSrgb(image); // a picture with its own colour profile is shown as elsewhere
     return toPremultiplied(std::move(image));
 }
 

@@ -59,6 +59,10 @@ PictureLoader::Statistics PictureLoader::statistics() const {
     return statistics;
 }
 
+void PictureLoader::abandon() {
+    m_decoder->abandon();
+}
+
 qint64 PictureLoader::helperProcessId() const {
     return m_decoder->processId();
 }

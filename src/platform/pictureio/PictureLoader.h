@@ -32,6 +32,9 @@ public:
 
     QImage load(const QString& path);
 
+    // From any thread: the load under way, and every later one, fails at once.
+    void abandon();
+
     qint64 pixelBudget() const { return m_pixelBudget; }
 
     // The longest one decode may take; the helper is then killed (default 20 s).

@@ -1,0 +1,112 @@
+#include "desktop/DesktopInput.h"
+#include "platform/core/Guard.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace quillane {
+
+using Step = FolderPictures::Step;
+
+DesktopInput::DesktopInput(DesktopHost& host, Ui& ui, QWidget* window,
+                           QAbstractScrollArea* pictureView)
+    : QObject(window), m_browser(host), m_ui(ui), m_window(window), m_pictureView(pictureView) {
+    window->setAcceptDrops(true);
+    window->installEventFilter(this);
+    pictureView->installEventFilter(this);
+}
+
+std::optional<Step> DesktopInput::stepForKey(const QKeyEvent& event) {
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return std::nullopt;
+    switch (event.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        return Step::Previous;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        return Step::Next;
+    case Qt::Key_Home:
+        return Step::First;
+    case Qt::Key_End:
+        return Step::Last;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether the focused control has a use of its own for the browsing keys.
+bool DesktopInput::browsingKeyTakenBy(QWidget* focus) const {
+    if (!focus || focus == m_window)
+        return false;
+    if (focus == m_pictureView) {
+        // A picture larger than the view scrolls with the keys, as before.
+        return m_pictureView->horizontalScrollBar()->maximum() > 0 ||
+               m_pictureView->verticalScrollBar()->maximum() > 0;
+    }
+    return true;
+}
+
+void DesktopInput::run(const std::function<void()>& work) {
+    runGuarded(m_ui, m_window, work);
+}
+
+void DesktopInput::openAndFocus(const std::function<void()>& open) {
+    run([this, &open] {
+        open();
+        m_pictureView->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void DesktopInput::openNamed(const QString& path) {
+    openAndFocus([this, &path] { m_browser.openNamed(path); });
+}
+
+bool DesktopInput::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const std::optional<Step> step = stepForKey(*key);
+        if (!step || (watched != m_window && watched != m_pictureView))
+            return false;
+        // The window also sees the keys that a focused child left unused: those of a push
+        // button browse, any other child's stay unused.
+        QWidget* focus = QApplication::focusWidget();
+        const bool leftByButton =
+            watched == m_window && qobject_cast<QPushButton*>(focus) && focus->window() == m_window;
+        if (!leftByButton && browsingKeyTakenBy(focus))
+            return false;
+        run([this, step] { m_browser.browse(*step); });
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        if (watched != m_window)
+            return false;
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!drag->mimeData()->hasUrls())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        if (watched != m_window)
+            return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QList<QUrl> urls = drop->mimeData()->urls();
+        drop->acceptProposedAction();
+        openAndFocus([this, &urls] { m_browser.openDropped(urls); });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace quillane

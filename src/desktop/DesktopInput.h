@@ -1,0 +1,52 @@
+#pragma once
+
+#include "desktop/PictureBrowser.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QAbstractScrollArea;
+class QKeyEvent;
+class QWidget;
+
+namespace quillane {
+
+class Ui;
+
+// Gives a window the desktop's ways of opening pictures: files dropped on it, and the
+// browsing keys (Left/Right and Page Up/Page Down for the previous and next picture of the
+// folder, Home/End for the first and the last).
+//
+// The keys never take anything from a control that uses them: they browse only while the
+// focus is on the window itself or on the picture view when that has nothing to scroll, and
+// the keys that a push button leaves unused (Page Up/Down, Home, End: it moves the focus with
+// the arrows) browse from there too; sliders, grids and the thumbnail strip keep them all.
+// Browsing moves no focus, so no slider is committed by it. A file opened by name or by a
+// drop gives the picture view the focus, so that the arrows then browse (the sliders were
+// just reset by the opening, so nothing is lost by their commit).
+class DesktopInput : public QObject {
+    Q_OBJECT
+public:
+    DesktopInput(DesktopHost& host, Ui& ui, QWidget* window, QAbstractScrollArea* pictureView);
+
+    PictureBrowser& browser() { return m_browser; }
+    // Opens a file named on the command line; a failure goes to the error display.
+    void openNamed(const QString& path);
+    static std::optional<FolderPictures::Step> stepForKey(const QKeyEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool browsingKeyTakenBy(QWidget* focus) const;
+    void run(const std::function<void()>& work);
+    void openAndFocus(const std::function<void()>& open);
+
+    PictureBrowser m_browser;
+    Ui& m_ui;
+    QWidget* m_window;
+    QAbstractScrollArea* m_pictureView;
+};
+
+} // namespace quillane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "desktop/DesktopHost.h"
+#include "desktop/FolderPictures.h"
+
+#include <QList>
+#include <QUrl>
+
+namespace quillane {
+
+// Opens pictures the ways a desktop offers besides the Open command: by a step through the
+// shown picture's folder, by a dropped file, by a name on the command line. Each then asks
+// for the picture that the next step in the same direction would show, so that it is
+// decoded while the user looks at this one.
+class PictureBrowser {
+public:
+    explicit PictureBrowser(DesktopHost& host) : m_host(host) {}
+
+    // Shows the picture that `step` leads to; false (and nothing done) at either end.
+    bool browse(FolderPictures::Step step);
+    // Opens the first dropped item when it is a local picture file; anything else gives the
+    // load error with its name, and nothing changes.
+    void openDropped(const QList<QUrl>& urls);
+    // Opens a file named on the command line (relative to the working folder).
+    void openNamed(const QString& path);
+
+    FolderPictures& folder() { return m_folder; }
+
+private:
+    void prepareAfter(const QString& shown, FolderPictures::Step direction);
+
+    DesktopHost& m_host;
+    FolderPictures m_folder;
+};
+
+} // namespace quillane

@@ -1,0 +1,115 @@
+#include "platform/pictureio/PicturePrefetcher.h"
+#include "platform/pictureio/PictureLoader.h"
+
+#include <QFileInfo>
+
+namespace quillane {
+
+FileStamp FileStamp::of(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {path, -1, {}, {}};
+    return {path, info.size(), info.lastModified(), info.metadataChangeTime()};
+}
+
+namespace {
+
+// The pixels come mapped from the helper's shared memory; the first read of each page costs
+// a page fault. Taking them here spares the window that work when it shows the picture.
+void touchPages(const QImage& picture) {
+    const auto* bytes = reinterpret_cast<const volatile uchar*>(picture.constBits());
+    const qsizetype size = picture.sizeInBytes();
+    uchar sum = 0;
+    for (qsizetype i = 0; i < size; i += 4096)
+        sum ^= bytes[i];
+    Q_UNUSED(sum);
+}
+
+} // namespace
+
+PicturePrefetcher::PicturePrefetcher(qint64 pixelBudget) : m_pixelBudget(pixelBudget) {}
+
+PicturePrefetcher::~PicturePrefetcher() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        // A picture may take its helper up to the time limit (or hang it): end the helper
+        // rather than wait for it.
+        if (m_loader)
+            m_loader->abandon();
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void PicturePrefetcher::request(const QString& path) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (path == m_working || (m_done && path == m_donePath))
+            return;
+        m_wanted = path;
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+    m_changed.notify_all();
+}
+
+std::optional<PicturePrefetcher::Result> PicturePrefetcher::take(const QString& path) {
+    std::unique_lock lock(m_mutex);
+    if (m_wanted == path) { // not started yet: the caller decodes it sooner itself
+        m_wanted.clear();
+        return std::nullopt;
+    }
+    m_changed.wait(lock, [&] { return m_working != path; });
+    if (!m_done || m_donePath != path)
+        return std::nullopt;
+    std::optional<Result> result = std::move(m_done);
+    m_done.reset();
+    m_donePath.clear();
+    return result;
+}
+
+int PicturePrefetcher::decodes() const {
+    const std::lock_guard lock(m_mutex);
+    return m_decodes;
+}
+
+bool PicturePrefetcher::busy() const {
+    const std::lock_guard lock(m_mutex);
+    return !m_working.isEmpty();
+}
+
+void PicturePrefetcher::run() {
+    // The helper belongs to this thread: it is started and ended here.
+    PictureLoader loader(m_pixelBudget);
+    std::unique_lock lock(m_mutex);
+    m_loader = &loader;
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stopping || !m_wanted.isEmpty(); });
+        if (m_stopping) {
+            m_loader = nullptr;
+            return;
+        }
+        m_working = std::exchange(m_wanted, QString());
+        m_done.reset();
+        m_donePath.clear();
+        const QString path = m_working;
+        lock.unlock();
+        Result result{FileStamp::of(path), {}};
+        try {
+            result.picture = loader.load(path);
+            touchPages(result.picture);
+        } catch (const std::exception&) {
+            // Left to the reader, who decodes it again and reports the failure.
+        }
+        lock.lock();
+        ++m_decodes;
+        m_done = std::move(result);
+        m_donePath = path;
+        m_working.clear();
+        m_changed.notify_all();
+    }
+}
+
+} // namespace quillane

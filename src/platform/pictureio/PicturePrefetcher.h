@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/pictureio/PictureFormats.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace quillane {
+
+class PictureLoader;
+
+// What identifies one version of a file: reading it again is only skipped while all of
+// these are unchanged.
+struct FileStamp {
+    QString path;
+    qint64 size = -1; // -1: no such file
+    QDateTime modified;
+    QDateTime changed;
+    bool operator==(const FileStamp&) const = default;
+    static FileStamp of(const QString& path);
+};
+
+// Decodes one picture ahead of need, in a decoder helper of its own driven from a thread of
+// its own, while the window goes on; the picture is then taken when it is asked for. A newer
+// request replaces one not yet started. The thread and its helper start at the first
+// request and end with the prefetcher, which does not wait for a decode under way: its
+// helper is ended.
+class PicturePrefetcher {
+public:
+    explicit PicturePrefetcher(qint64 pixelBudget = kDefaultPixelBudget);
+    ~PicturePrefetcher();
+    PicturePrefetcher(const PicturePrefetcher&) = delete;
+    PicturePrefetcher& operator=(const PicturePrefetcher&) = delete;
+
+    void request(const QString& path);
+
+    struct Result {
+        FileStamp stamp; // of the file as it was before it was read
+        QImage picture;  // null when it could not be decoded
+    };
+    // The picture of `path` when it was the last request: waits for its decode if it is
+    // still running. Nothing for any other path. The result is handed out once.
+    std::optional<Result> take(const QString& path);
+
+    int decodes() const;
+    bool busy() const; // a decode is under way
+
+private:
+    void run();
+
+    qint64 m_pixelBudget;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QString m_wanted;  // requested, not yet started
+    QString m_working; // being decoded
+    std::optional<Result> m_done;
+    QString m_donePath;
+    bool m_stopping = false;
+    int m_decodes = 0;
+    PictureLoader* m_loader = nullptr; // the thread's, while it runs
+    std::thread m_thread;
+};
+
+} // namespace quillane

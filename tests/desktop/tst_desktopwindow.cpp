@@ -1,0 +1,256 @@
+// The desktop's ways of opening pictures, through the real main window: a file named on the
+// command line, a dropped file, and the browsing keys, each acting as the Open command does
+// (caption, thumbnail, history row), and leaving alone the controls that use the keys.
+#include "AppFixture.h"
+#include "FileContents.h"
+#include "app/Program.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace quillane;
+using namespace quillane::test;
+
+namespace {
+
+bool samePixels(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// What the Open command leaves behind, to compare before and after.
+struct Shown {
+    QString path;
+    QString caption;
+    int loads;
+    int thumbnails;
+    int historyRows;
+    explicit Shown(TMain1& m)
+        : path(m.CURRENT_PATH), caption(m.windowTitle()), loads(m.WKIMG_COUNT),
+          thumbnails(m.ListBox1->count()), historyRows(m.ClientDataSet2->recordCount()) {}
+    bool operator==(const Shown&) const = default;
+};
+
+// A key as the user types it: to the focused control, which passes on what it does not use.
+void press(TMain1& m, Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &m, key);
+}
+
+void focus(TMain1& m, QWidget* widget) {
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    widget->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), widget);
+}
+
+// Drags the items over the window and drops them; answers whether the drop was taken.
+bool drop(TMain1& m, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint where(200, 200);
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&m, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&m, &dropped);
+    return dropped.isAccepted();
+}
+
+struct PictureFolder {
+    QStringList paths;
+    QList<QImage> pictures;
+    PictureFolder(const AppFixture& app, int count, QSize size = QSize(40, 30)) {
+        for (int i = 0; i < count; ++i) {
+            paths << app.path(QString("photo%1.png").arg(i + 1));
+            pictures << writePicture(paths.last(), size.width(), size.height(), i);
+        }
+    }
+};
+
+} // namespace
+
+class DesktopWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fileOnTheCommandLineIsOpened() {
+        AppFixture app;
+        TMain1& m = app.main();
+        const QString path = app.path("beach.png");
+        const QImage written = writePicture(path, 64, 48);
+        openNamedPicture(path);
+        QVERIFY(app.ui.errors.isEmpty());
+        QCOMPARE(m.CURRENT_PATH, path);
+        QCOMPARE(m.windowTitle(), " Quillane - " + path);
+        QCOMPARE(m.WKIMG_COUNT, 2); // as Open: two loads
+        QCOMPARE(m.ListBox1->count(), 1);
+        QCOMPARE(m.ClientDataSet2->recordCount(), 1);
+        QVERIFY(samePixels(m.Image1->Bitmap(), written));
+        QVERIFY(m.PARM_FILE.isEmpty()); // --open is not the start-up argument
+    }
+
+    void missingFileOnTheCommandLineChangesNothing() {
+        AppFixture app;
+        TMain1& m = app.main();
+        const Shown before(m);
+        openNamedPicture("missing.png");
+        QCOMPARE(app.ui.errors,
+                 QStringList{"Loading bitmap failed (" + app.path("missing.png") + ")."});
+        QVERIFY(Shown(m) == before);
+    }
+
+    void droppedPictureActsAsOpen() {
+        AppFixture app;
+        TMain1& m = app.main();
+        PictureFolder folder(app, 2);
+        app.open(folder.paths[0]);
+        QVERIFY(drop(m, {QUrl::fromLocalFile(folder.paths[1])}));
+        QVERIFY(app.ui.errors.isEmpty());
+        QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
+        QCOMPARE(m.windowTitle(), " Quillane - " + folder.paths[1]);
+        QCOMPARE(m.WKIMG_COUNT, 4);
+        QCOMPARE(m.ListBox1->count(), 2);
+        QCOMPARE(m.ClientDataSet2->recordCount(), 2);
+        QVERIFY(samePixels(m.Image3->Bitmap(), folder.pictures[1]));
+    }
+
+    void droppedOtherThingsAreRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text file") << "notes.txt" << QByteArray("hello");
+        QTest::newRow("damaged picture") << "damaged.jpg" << QByteArray("\xff\xd8\xff garbage");
+        QTest::newRow("missing picture") << "gone.png" << QByteArray();
+    }
+    void droppedOtherThingsAreRefused() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        AppFixture app;
+        TMain1& m = app.main();
+        PictureFolder folder(app, 1);
+        app.open(folder.paths[0]);
+        const QString path = app.path(name);
+        if (!content.isEmpty())
+            writeFileContents(path, content);
+        m.TrackBar1->setValue(1.5f); // an adjustment under way stays
+        const QImage working = m.Image1->Bitmap();
+        const Shown before(m);
+        QVERIFY(drop(m, {QUrl::fromLocalFile(path)}));
+        QCOMPARE(app.ui.errors, QStringList{"Loading bitmap failed (" + path + ")."});
+        QVERIFY(Shown(m) == before);
+        QCOMPARE(m.TrackBar1->value(), 1.5f);
+        QCOMPARE(m.Image1->Bitmap(), working);
+    }
+
+    void keysBrowseTheFolder() {
+        AppFixture app;
+        TMain1& m = app.main();
+        PictureFolder folder(app, 4);
+        app.open(folder.paths[1]);
+        focus(m, m.ScrollBox1);
+        const int historyRows = m.ClientDataSet2->recordCount();
+
+        press(m, Qt::Key_Right);
+        QVERIFY(app.ui.errors.isEmpty());
+        QCOMPARE(m.CURRENT_PATH, folder.paths[2]);
+        QCOMPARE(m.windowTitle(), " Quillane - " + folder.paths[2]);
+        QCOMPARE(m.ListBox1->count(), 2);
+        QCOMPARE(m.ClientDataSet2->recordCount(), historyRows + 1);
+        QVERIFY(samePixels(m.Image1->Bitmap(), folder.pictures[2]));
+
+        // The one after is decoded ahead while this one is looked at.
+        QTRY_COMPARE_WITH_TIMEOUT(m.picturesDecodedAhead(), 1, 10000);
+        press(m, Qt::Key_PageDown);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[3]);
+        QCOMPARE(m.picturesPrefetched(), 1);
+        QVERIFY(samePixels(m.Image1->Bitmap(), folder.pictures[3]));
+
+        // The last picture is the end: nothing happens.
+        const Shown atEnd(m);
+        press(m, Qt::Key_Right);
+        QVERIFY(Shown(m) == atEnd);
+
+        press(m, Qt::Key_Home);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[0]);
+        press(m, Qt::Key_Left);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[0]);
+        press(m, Qt::Key_End);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[3]);
+        press(m, Qt::Key_PageUp);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[2]);
+        QCOMPARE(m.ListBox1->count(), 4);
+        QVERIFY(app.ui.errors.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), m.ScrollBox1); // browsing moved no focus
+    }
+
+    void pageKeysFromAPushButtonBrowse() {
+        AppFixture app;
+        TMain1& m = app.main();
+        PictureFolder folder(app, 2);
+        app.open(folder.paths[0]);
+        focus(m, m.OpenBtn);
+        press(m, Qt::Key_PageDown);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
+        QCOMPARE(QApplication::focusWidget(), m.OpenBtn);
+        press(m, Qt::Key_Left); // a button's arrows move the focus, as ever
+        QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
+        QVERIFY(QApplication::focusWidget() != m.OpenBtn);
+    }
+
+    void droppedOrNamedFileLeavesTheArrowsBrowsing() {
+        AppFixture app;
+        TMain1& m = app.main();
+        PictureFolder folder(app, 3);
+        focus(m, m.TrackBar2);
+        QVERIFY(drop(m, {QUrl::fromLocalFile(folder.paths[0])}));
+        QCOMPARE(QApplication::focusWidget(), m.ScrollBox1);
+        press(m, Qt::Key_Right);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
+        focus(m, m.TrackBar2);
+        openNamedPicture(folder.paths[2]);
+        QCOMPARE(QApplication::focusWidget(), m.ScrollBox1);
+        press(m, Qt::Key_Left);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
+        QVERIFY(app.ui.errors.isEmpty());
+    }
+
+    void controlsKeepTheirKeys() {
+        AppFixture app;
+        TMain1& m = app.main();
+        PictureFolder folder(app, 3);
+        app.open(folder.paths[1]);
+
+        focus(m, m.TrackBar1);
+        const float contrast = m.TrackBar1->value();
+        press(m, Qt::Key_Right);
+        QVERIFY(m.TrackBar1->value() > contrast);
+        press(m, Qt::Key_End);
+        QCOMPARE(m.TrackBar1->value(), m.TrackBar1->maximum());
+        QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
+
+        m.TabControl1->setCurrentWidget(m.TabItem3);
+        focus(m, m.Grid2);
+        for (Qt::Key key :
+             {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
+            press(m, key);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
+    }
+
+    void largePictureScrollsInsteadOfBrowsing() {
+        AppFixture app;
+        TMain1& m = app.main();
+        PictureFolder folder(app, 2, QSize(2000, 1500));
+        app.open(folder.paths[0]);
+        m.Image1DblClick();
+        m.Image1DblClick(); // unscaled: larger than the view
+        focus(m, m.ScrollBox1);
+        QVERIFY(m.ScrollBox1->horizontalScrollBar()->maximum() > 0);
+        press(m, Qt::Key_Right);
+        QVERIFY(m.ScrollBox1->horizontalScrollBar()->value() > 0);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[0]);
+    }
+};
+
+QTEST_MAIN(DesktopWindowTest)
+#include "tst_desktopwindow.moc"

@@ -1,0 +1,87 @@
+// Decoding ahead: the picture comes from the background decode, a newer request replaces an
+// older one, a file changed since is not taken from it, and ending the prefetcher does not
+// wait for a helper that hangs.
+#include "PictureTestSupport.h"
+#include "platform/pictureio/PicturePrefetcher.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillane;
+using namespace quillane::testing;
+
+class PrefetcherTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // Lets a file ask the helper to hang (see DecoderService).
+        qputenv("QUILLANE_DECODER_TEST_HOOKS", "1");
+    }
+
+    void takesThePictureDecodedAhead() {
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+        QVERIFY(photoPicture(30, 20, 1).save(a));
+        QVERIFY(photoPicture(30, 20, 2).save(b));
+        PicturePrefetcher prefetcher;
+        prefetcher.request(a);
+        QTRY_VERIFY_WITH_TIMEOUT(prefetcher.decodes() == 1, 10000);
+        const auto ahead = prefetcher.take(a);
+        QVERIFY(ahead);
+        QCOMPARE(ahead->stamp, FileStamp::of(a));
+        QCOMPARE(maxChannelDifference(ahead->picture, photoPicture(30, 20, 1)), 0);
+        QVERIFY(!prefetcher.take(a)); // handed out once
+        QVERIFY(!prefetcher.take(b)); // never asked for
+
+        prefetcher.request(a);
+        prefetcher.request(b); // the newer request wins
+        QTRY_VERIFY_WITH_TIMEOUT(!prefetcher.busy() && prefetcher.decodes() >= 2, 10000);
+        QVERIFY(!prefetcher.take(a));
+        const auto second = prefetcher.take(b);
+        QVERIFY(second);
+        QCOMPARE(maxChannelDifference(second->picture, photoPicture(30, 20, 2)), 0);
+    }
+
+    void stampTellsAChangedFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.png");
+        QVERIFY(photoPicture(30, 20, 1).save(path));
+        PicturePrefetcher prefetcher;
+        prefetcher.request(path);
+        QTRY_VERIFY_WITH_TIMEOUT(prefetcher.decodes() == 1, 10000);
+        const auto ahead = prefetcher.take(path);
+        QVERIFY(ahead);
+        QVERIFY(photoPicture(31, 20, 2).save(path)); // another size
+        QVERIFY(!(ahead->stamp == FileStamp::of(path)));
+    }
+
+    void failedDecodeGivesANullPicture() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("broken.png");
+        QVERIFY(writeFileContents(path, "not a picture"));
+        PicturePrefetcher prefetcher;
+        prefetcher.request(path);
+        QTRY_VERIFY_WITH_TIMEOUT(prefetcher.decodes() == 1, 10000);
+        const auto ahead = prefetcher.take(path);
+        QVERIFY(ahead);
+        QVERIFY(ahead->picture.isNull());
+    }
+
+    void endingDoesNotWaitForAHangingHelper() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("hang.png");
+        QVERIFY(writeFileContents(path, "QUILLANE-TEST-HANG"));
+        QElapsedTimer timer;
+        {
+            PicturePrefetcher prefetcher;
+            prefetcher.request(path);
+            QTRY_VERIFY_WITH_TIMEOUT(prefetcher.busy(), 5000);
+            timer.start();
+        }
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(PrefetcherTest)
+#include "tst_prefetcher.moc"
