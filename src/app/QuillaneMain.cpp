@@ -10,6 +10,7 @@
 #include "platform/core/FacilityError.h"
 #include "platform/core/Guard.h"
 #include "platform/core/TextTrim.h"
+#include "platform/pictureio/PictureFormats.h"
 #include "platform/pictureio/PictureWriter.h"
 #include "platform/pixels/Flip.h"
 #include "platform/pixels/Rotation.h"
@@ -31,10 +32,6 @@
 namespace quillane {
 
 namespace {
-
-const QString kOpenFilter = QStringLiteral(
-    "Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;|Tif|*.tif;|Wmp|*.wmp;"
-    "|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp");
 
 QPushButton* makeButton(const QString& name, const QString& text, QRect geometry, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -706,8 +703,8 @@ void TMain1::UndoBtnClick() {
 }
 
 void TMain1::OpenBtnClick() {
-    OpenDialog1.filter = kOpenFilter;
-    OpenDialog1.filterIndex = 9;
+    OpenDialog1.filter = pictureDialogFilter(u"|");
+    OpenDialog1.filterIndex = pictureDialogAllFilesEntry();
     if (!m_ui.runOpenDialog(this, OpenDialog1))
         return;
     const QString chosen = OpenDialog1.fileName;
