@@ -1,6 +1,7 @@
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
 #include "platform/core/FacilityError.h"
+#include "platform/ui/QtUi.h"
 
 #include <QApplication>
 
