@@ -27,12 +27,9 @@ foreach(subsystem IN LISTS subsystems)
 endforeach()
 set(allowed_app editing platform/core ${platform_libraries} platform/ui ${subsystems})
 
-# KNOWN EXCEPTIONS, to be emptied as crop and catalogue get host interfaces of their own:
-# "<file under src>|<included header>" pairs that are tolerated for now. Everything else fails.
-set(known_exceptions
-    "crop/CropPict.cpp|app/QuillaneMain.h"
-    "crop/CropPict.cpp|help/HelpWin.h"
-    "catalogue/MainCatalogue.cpp|app/QuillaneMain.h")
+# KNOWN EXCEPTIONS: "<file under src>|<included header>" pairs tolerated while a move is under
+# way; each must still occur. Empty: every include follows the layers.
+set(known_exceptions)
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
     message(FATAL_ERROR "CheckLayers: pass -DSOURCE_DIR=<the src folder>")

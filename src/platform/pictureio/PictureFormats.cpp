@@ -6,7 +6,7 @@
 namespace quillane {
 
 namespace {
-// ".tiff" is read and written but, like the dialogs always did, not offered in them.
+// ".tiff" is read and written but not offered in the dialogs.
 constexpr PictureFormat kFormats[] = {
     {"bmp", "Bitmap", "bmp", decodeWithQtPlugin, encodeBmp},
     {"ico", "Icon", "ico", decodeWithQtPlugin, encodeIcon},
