@@ -11,6 +11,7 @@
 #include "platform/core/FacilityError.h"
 #include "platform/core/Guard.h"
 #include "platform/core/TextTrim.h"
+#include "platform/pictureio/PictureFormats.h"
 #include "platform/pictureio/PictureWriter.h"
 #include "platform/pixels/Flip.h"
 #include "platform/pixels/Rotation.h"
@@ -32,10 +33,6 @@
 namespace quillane {
 
 namespace {
-
-const QString kOpenFilter = QStringLiteral(
-    "Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;|Tif|*.tif;|Wmp|*.wmp;"
-    "|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp");
 
 QPushButton* makeButton(const QString& name, const QString& text, QRect geometry, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -708,8 +705,8 @@ void TMain1::UndoBtnClick() {
 }
 
 void TMain1::OpenBtnClick() {
-    OpenDialog1.filter = kOpenFilter;
-    OpenDialog1.filterIndex = 9;
+    OpenDialog1.filter = pictureDialogFilter(u"|");
+    OpenDialog1.filterIndex = pictureDialogAllFilesEntry();
     if (!m_ui.runOpenDialog(this, OpenDialog1))
         return;
     openChosenPicture(OpenDialog1.fileName);

@@ -2,6 +2,7 @@
 #include "app/QuillaneMain.h"
 #include "desktop/CommandLine.h"
 #include "platform/core/FacilityError.h"
+#include "platform/ui/QtUi.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,11 +6,9 @@
 
 namespace quillane {
 
-// The filter of the save dialog; its entries 1 to 8 are the formats, 9 is "All Files".
-inline constexpr const char* kSaveDialogFilter =
-    "Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;|Png | *.png;|Gif | *.gif;"
-    "|Tif | *.tif;|Wmp | *.wmp;|All Files | "
-    "*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp";
+// The filter of the save dialog, from the picture format table: one entry per offered format,
+// then "All Files"; a blank on each side of the bar between a label and its pattern.
+QString saveDialogFilter();
 
 inline constexpr const char* kSaveDialogTitle = "Save Picture or Create New Picture";
 
@@ -20,7 +18,7 @@ QString GetFileExt(const QString& name);
 
 // Prepares the save dialog before each use (the Save command's steps before the dialog
 // runs): the filter, the entry of the shown picture's format (left as it was when the
-// format is not one of the eight), the default extension (that of the shown picture, possibly
+// format is not offered in the dialog), the default extension (that of the shown picture, possibly
 // empty), the initial folder and the title. The file name is left as the last use chose it.
 void prepareSaveDialog(FileDialogSettings& dialog, const QString& currentPath,
                        const QString& initialDir);

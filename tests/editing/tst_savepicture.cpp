@@ -105,8 +105,7 @@ private slots:
 
     // The dialog layer reads the filter, blanks around the bars included, as nine entries.
     void filterParsesIntoNineEntries() {
-        const QList<DialogFilterEntry> entries =
-            parseDialogFilter(QString::fromLatin1(kSaveDialogFilter));
+        const QList<DialogFilterEntry> entries = parseDialogFilter(saveDialogFilter());
         QCOMPARE(entries.size(), 9);
         const QStringList texts = {"Bitmap", "Icon", "Jpg", "Jpeg",     "Png",
                                    "Gif",    "Tif",  "Wmp", "All Files"};

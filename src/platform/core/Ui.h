@@ -12,6 +12,7 @@ namespace quillane {
 
 // The few places where the program waits for a person: dialogs, message boxes, pop-up menus.
 // Windows reach them only through this interface, so tests answer them without a person.
+// The implementation with Qt's widgets is QtUi (platform/ui).
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -25,16 +26,6 @@ public:
     virtual bool runSaveDialog(QWidget* parent, FileDialogSettings& dialog) = 0;
     // Show a pop-up menu at a screen point (returns at once).
     virtual void popupMenu(QMenu* menu, const QPoint& screenPoint) = 0;
-};
-
-// The real implementation with Qt's dialogs and message boxes.
-class QtUi : public Ui {
-public:
-    void showError(QWidget* parent, const QString& message) override;
-    bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
-    bool runOpenDialog(QWidget* parent, FileDialogSettings& dialog) override;
-    bool runSaveDialog(QWidget* parent, FileDialogSettings& dialog) override;
-    void popupMenu(QMenu* menu, const QPoint& screenPoint) override;
 };
 
 } // namespace quillane

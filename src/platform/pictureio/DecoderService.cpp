@@ -1,6 +1,7 @@
 #include "platform/pictureio/DecoderService.h"
 #include "platform/pictureio/DecoderProtocol.h"
 #include "platform/pictureio/PictureDecoding.h"
+#include "platform/pictureio/PictureFormats.h"
 #include "platform/pictureio/SharedPixels.h"
 
 #include <QBuffer>
@@ -133,10 +134,12 @@ void sendPicture(int socket, const QImage& image, const SharedBuffers& buffers) 
 
 void prepareDecoders() {
     // Creating a reader per format loads its plugin now rather than at the first picture.
-    for (const char* format : {"jpg", "png", "gif", "tif", "ico", "bmp"}) {
+    for (const PictureFormat& format : pictureFormats()) {
+        if (!format.qtFormat)
+            continue;
         QBuffer empty;
         empty.open(QIODevice::ReadOnly);
-        QImageReader reader(&empty, format);
+        QImageReader reader(&empty, format.qtFormat);
         reader.canRead();
     }
 }

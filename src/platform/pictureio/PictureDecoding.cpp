@@ -2,7 +2,7 @@
 #include "platform/core/FacilityError.h"
 #include "platform/pictureio/ColourConversion.h"
 #include "platform/pictureio/JpegXrCodec.h"
-#include "platform/pictureio/PictureFormats.h"
+#include "platform/pictureio/PictureCodecs.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -62,14 +62,22 @@ QImage decodeJpegXrDevice(QIODevice& device, qint64 pixelBudget) {
 
 } // namespace
 
+QImage decodeWithQtPlugin(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
+                          PixelBufferProvider* buffers) {
+    return decodeWithQt(device, QString::fromLatin1(format.qtFormat), pixelBudget, buffers);
+}
+
+QImage decodeJpegXrPicture(QIODevice& device, const PictureFormat&, qint64 pixelBudget,
+                           PixelBufferProvider*) {
+    return decodeJpegXrDevice(device, pixelBudget);
+}
+
 QImage decodePicture(QIODevice& device, const QString& extension, qint64 pixelBudget,
                      PixelBufferProvider* buffers) {
-    const QString ext = extension.toLower();
-    if (!isReadableExtension(ext))
+    const PictureFormat* format = findPictureFormat(extension);
+    if (!format || !format->decode)
         return {};
-    if (ext == u"wmp")
-        return decodeJpegXrDevice(device, pixelBudget);
-    return decodeWithQt(device, ext, pixelBudget, buffers);
+    return format->decode(device, *format, pixelBudget, buffers);
 }
 
 QImage decodePictureFile(const QString& path, qint64 pixelBudget) {

@@ -1,6 +1,7 @@
 #include "platform/pictureio/PictureEncoding.h"
 #include "platform/pictureio/GifWriter.h"
 #include "platform/pictureio/JpegXrCodec.h"
+#include "platform/pictureio/PictureCodecs.h"
 
 #include <QImageWriter>
 #include <algorithm>
@@ -113,32 +114,45 @@ QSize fitInside(QSize size, QSize box) {
                  std::clamp(int(std::lround(size.height() * scale)), 1, box.height()));
 }
 
+bool encodePng(const QImage& image, QIODevice& device) {
+    return writeWithQt(withAlphaOnlyIfUsed(image), "png", device, kPngQuality);
+}
+
+bool encodeJpeg(const QImage& image, QIODevice& device) {
+    return writeWithQt(opaque(image), "jpeg", device, kJpegQuality);
+}
+
+// Most programs ignore the alpha of a 32-bit BMP and show transparent parts black.
+bool encodeBmp(const QImage& image, QIODevice& device) {
+    return writeWithQt(opaque(image), "bmp", device);
+}
+
+bool encodeTiff(const QImage& image, QIODevice& device) {
+    return writeWithQt(withAlphaOnlyIfUsed(image), "tiff", device);
+}
+
+bool encodeGif(const QImage& image, QIODevice& device) {
+    return writeGif(image, device);
+}
+
+bool encodeWmp(const QImage& image, QIODevice& device) {
+    return encodeJpegXr(image, device);
+}
+
+bool encodeIcon(const QImage& image, QIODevice& device) {
+    const QSize size = fitInside(image.size(), QSize(kIconSide, kIconSide));
+    const QImage icon =
+        size == image.size()
+            ? image
+            : premultiplied(image).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return writeWithQt(icon, "ico", device);
+}
+
 bool encodePicture(const QImage& image, const QString& extension, QIODevice& device) {
-    if (image.isNull())
+    const PictureFormat* format = findPictureFormat(extension);
+    if (image.isNull() || !format || !format->encode)
         return false;
-    const QString ext = extension.toLower();
-    if (ext == u"png")
-        return writeWithQt(withAlphaOnlyIfUsed(image), "png", device, kPngQuality);
-    if (ext == u"jpg" || ext == u"jpeg")
-        return writeWithQt(opaque(image), "jpeg", device, kJpegQuality);
-    // Most programs ignore the alpha of a 32-bit BMP and show transparent parts black.
-    if (ext == u"bmp")
-        return writeWithQt(opaque(image), "bmp", device);
-    if (ext == u"tif" || ext == u"tiff")
-        return writeWithQt(withAlphaOnlyIfUsed(image), "tiff", device);
-    if (ext == u"gif")
-        return writeGif(image, device);
-    if (ext == u"wmp")
-        return encodeJpegXr(image, device);
-    if (ext == u"ico") {
-        const QSize size = fitInside(image.size(), QSize(kIconSide, kIconSide));
-        const QImage icon = size == image.size()
-                                ? image
-                                : premultiplied(image).scaled(size, Qt::IgnoreAspectRatio,
-                                                              Qt::SmoothTransformation);
-        return writeWithQt(icon, "ico", device);
-    }
-    return false;
+    return format->encode(image, device);
 }
 
 } // namespace quillane

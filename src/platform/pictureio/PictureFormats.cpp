@@ -1,18 +1,36 @@
 #include "platform/pictureio/PictureFormats.h"
+#include "platform/pictureio/PictureCodecs.h"
 
 #include <QStringList>
 
 namespace quillane {
 
 namespace {
-const QStringList& pictureExtensions() {
-    static const QStringList extensions = {
-        QStringLiteral("bmp"),  QStringLiteral("ico"),  QStringLiteral("jpg"),
-        QStringLiteral("jpeg"), QStringLiteral("png"),  QStringLiteral("gif"),
-        QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("wmp")};
-    return extensions;
-}
+// ".tiff" is read and written but not offered in the dialogs.
+constexpr PictureFormat kFormats[] = {
+    {"bmp", "Bitmap", "bmp", decodeWithQtPlugin, encodeBmp},
+    {"ico", "Icon", "ico", decodeWithQtPlugin, encodeIcon},
+    {"jpg", "Jpg", "jpg", decodeWithQtPlugin, encodeJpeg},
+    {"jpeg", "Jpeg", "jpeg", decodeWithQtPlugin, encodeJpeg},
+    {"png", "Png", "png", decodeWithQtPlugin, encodePng},
+    {"gif", "Gif", "gif", decodeWithQtPlugin, encodeGif},
+    {"tif", "Tif", "tif", decodeWithQtPlugin, encodeTiff},
+    {"wmp", "Wmp", nullptr, decodeJpegXrPicture, encodeWmp},
+    {"tiff", nullptr, "tiff", decodeWithQtPlugin, encodeTiff},
+};
 } // namespace
+
+std::span<const PictureFormat> pictureFormats() {
+    return kFormats;
+}
+
+const PictureFormat* findPictureFormat(const QString& extension) {
+    for (const PictureFormat& format : kFormats) {
+        if (extension.compare(QLatin1StringView(format.extension), Qt::CaseInsensitive) == 0)
+            return &format;
+    }
+    return nullptr;
+}
 
 QString pictureFileExtension(const QString& path) {
     const qsizetype segmentStart = path.lastIndexOf(u'/') + 1;
@@ -28,11 +46,34 @@ QString pictureFileExtension(const QString& path) {
 }
 
 bool isReadableExtension(const QString& extension) {
-    return pictureExtensions().contains(extension, Qt::CaseInsensitive);
+    const PictureFormat* format = findPictureFormat(extension);
+    return format && format->decode;
 }
 
 bool isWritableExtension(const QString& extension) {
-    return pictureExtensions().contains(extension, Qt::CaseInsensitive);
+    const PictureFormat* format = findPictureFormat(extension);
+    return format && format->encode;
+}
+
+QString pictureDialogFilter(QStringView labelBar) {
+    QString filter;
+    QStringList patterns;
+    for (const PictureFormat& format : kFormats) {
+        if (!format.dialogLabel)
+            continue;
+        const QString pattern = QStringLiteral("*.") + QLatin1StringView(format.extension);
+        filter.append(QLatin1StringView(format.dialogLabel)).append(labelBar);
+        filter.append(pattern).append(u";|");
+        patterns << pattern;
+    }
+    return filter.append(u"All Files").append(labelBar).append(patterns.join(u';'));
+}
+
+int pictureDialogAllFilesEntry() {
+    int entry = 1;
+    for (const PictureFormat& format : kFormats)
+        entry += format.dialogLabel ? 1 : 0;
+    return entry;
 }
 
 QString loadErrorMessage(const QString& path) {

@@ -1,20 +1,54 @@
 #pragma once
 
 #include <QString>
+#include <span>
+
+class QIODevice;
+class QImage;
 
 namespace quillane {
+
+class PixelBufferProvider;
 
 // Pictures larger than this many pixels are refused: enough for any camera photo, small
 // enough that a hostile header cannot make us allocate gigabytes.
 inline constexpr qint64 kDefaultPixelBudget = 256'000'000;
 
+// One picture file format, chosen by the file's extension. The dialogs' filters, the
+// extension checks and the codec dispatch all read this table, so a format is added in one
+// place.
+struct PictureFormat {
+    using Decoder = QImage (*)(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
+                               PixelBufferProvider* buffers);
+    using Encoder = bool (*)(const QImage& image, QIODevice& device);
+
+    const char* extension;   // lower case, without the dot
+    const char* dialogLabel; // the entry in the open and save dialogs; nullptr: not offered
+    const char* qtFormat;    // the Qt image plugin that reads it; nullptr: a codec of our own
+    Decoder decode;          // nullptr: cannot be read
+    Encoder encode;          // nullptr: cannot be written
+};
+
+// Every format, in the order of the dialogs' entries.
+std::span<const PictureFormat> pictureFormats();
+
+// The format of a (lower-case) extension, or nullptr.
+const PictureFormat* findPictureFormat(const QString& extension);
+
 // The extension of a file name or path, without the dot, ASCII letters lower-cased: the text
 // after the last dot of the last path segment; empty when that segment has no dot.
 QString pictureFileExtension(const QString& path);
 
-// Extensions (lower case, no dot) the program reads and writes.
+// Extensions (any case, no dot) the program reads and writes.
 bool isReadableExtension(const QString& extension);
 bool isWritableExtension(const QString& extension);
+
+// The filter of a file dialog: one "label<bar>*.ext;" entry per offered format, then
+// "All Files<bar>" with every offered pattern. The open dialog's bar is "|", the save
+// dialog's " | ".
+QString pictureDialogFilter(QStringView labelBar);
+// The filter's "All Files" entry, counted from 1.
+int pictureDialogAllFilesEntry();
 
 QString loadErrorMessage(const QString& path);
 QString saveErrorMessage(const QString& path);

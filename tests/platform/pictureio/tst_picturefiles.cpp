@@ -1,6 +1,7 @@
 // Reading and writing picture files of every offered format, through the decoder helper.
 #include "PictureTestSupport.h"
 #include "platform/core/FacilityError.h"
+#include "platform/pictureio/PictureFormats.h"
 #include "platform/pictureio/PictureLoader.h"
 #include "platform/pictureio/PictureWriter.h"
 
@@ -108,6 +109,42 @@ private slots:
         m_loader->setTimeLimit(std::chrono::seconds(10));
     }
     void cleanupTestCase() { m_loader.reset(); }
+
+    // The dialogs' filters come from the format table; the expected texts are the dialogs'
+    // own, character for character.
+    void dialogFilters_data() {
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("open") << "|"
+                              << "Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;"
+                                 "|Gif|*.gif;|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;"
+                                 "*.jpeg;*.png;*.gif;*.tif;*.wmp";
+        QTest::newRow("save") << " | "
+                              << "Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;"
+                                 "|Png | *.png;|Gif | *.gif;|Tif | *.tif;|Wmp | *.wmp;"
+                                 "|All Files | *.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp";
+    }
+    void dialogFilters() {
+        QFETCH(QString, bar);
+        QFETCH(QString, filter);
+        QCOMPARE(pictureDialogFilter(bar), filter);
+        QCOMPARE(pictureDialogAllFilesEntry(), 9);
+    }
+
+    // Every format of the table is read and written, in any case of its extension.
+    void everyFormatReadAndWritten() {
+        QStringList extensions;
+        for (const PictureFormat& format : pictureFormats()) {
+            const QString extension = QString::fromLatin1(format.extension);
+            extensions << extension;
+            QVERIFY2(isReadableExtension(extension.toUpper()), format.extension);
+            QVERIFY2(isWritableExtension(extension), format.extension);
+        }
+        QCOMPARE(extensions,
+                 QStringList({"bmp", "ico", "jpg", "jpeg", "png", "gif", "tif", "wmp", "tiff"}));
+        QVERIFY(!isReadableExtension(QStringLiteral("txt")));
+        QVERIFY(!isWritableExtension(QString()));
+    }
 
     void roundTrip_data() {
         QTest::addColumn<QString>("extension");

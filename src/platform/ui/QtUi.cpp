@@ -1,4 +1,4 @@
-#include "platform/core/Ui.h"
+#include "platform/ui/QtUi.h"
 #include "platform/core/DialogFilter.h"
 
 #include <QFileDialog>
