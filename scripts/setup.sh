@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6sql6-sqlite libqt6svg6
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-image-formats-plugins libqt6sql6-sqlite libqt6svg6
   qt6-l10n-tools qt6-tools-dev libgl-dev
   libjxr-dev libjxr-tools libgif-dev libimagequant-dev
   xvfb xauth openbox fonts-dejavu-core
