@@ -40,7 +40,8 @@ void waitForPaint(const PaintWatch& watch, int before) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-// A working folder whose options table stores `style` and `picture` as the start-up picture.
+// A working folder whose options table stores `style`, `picture` as the start-up picture and
+// a 900 x 650 window.
 void storeOptions(const QString& folder, const QString& style, const QString& picture,
                   bench::BenchUi& ui) {
     QDir().mkpath(folder);
@@ -48,6 +49,10 @@ void storeOptions(const QString& folder, const QString& style, const QString& pi
     createWindows(ui, {});
     Main1->STYLE_NAME = style;
     Main1->STARTUP_PICTURE = picture;
+    Main1->WINLEFT = 50;
+    Main1->WINTOP = 50;
+    Main1->WINHEIGHT = 650;
+    Main1->WINWIDTH = 900;
     Main1->UpDateOptionsFile();
     destroyWindows();
 }

@@ -9,6 +9,10 @@ Convention that the style test relies on: the first rule of every file is `QWidg
 and holds the main text colour (`color`) and background (`background-color`). Every rule that
 sets a background behind text also sets its `color`, so each text/background pair can be
 checked for contrast (4.5:1, the WCAG AA figure for normal text).
+
+Speed: Qt re-polishes every widget of every window when the style changes, matching each
+against the rules filed under its class names. Rules filed under QWidget with a pseudo-state
+or a descendant selector are tested for every widget, so the rules name the widget kinds.
 """
 import pathlib
 import sys
@@ -60,7 +64,7 @@ class Theme:
     def __init__(self, file, title, about, window, text, base, accent, button, button_text=None,
                  accent_text=None, button_end=None, border=None, focus=None, radius=3,
                  gloss='soft', base_text=None, groove=None, handle=None, tab_selected=None,
-                 header=None, canvas=None):
+                 header=None):
         self.file, self.title, self.about = file, title, about
         self.window, self.text, self.base, self.accent = window, text, base, accent
         self.dark = luminance(window) < 0.2
@@ -78,7 +82,6 @@ class Theme:
         self.handle = handle or (lighter(button, 0.35) if not self.dark else lighter(button, 0.25))
         self.tab_selected = tab_selected or base
         self.header = header or mix(base, text, 0.10)
-        self.canvas = canvas or (darker(window, 0.06) if not self.dark else darker(window, 0.25))
 
 
 def fitted(text, top, end, gloss):
@@ -177,7 +180,7 @@ THEMES = [
     Theme('Jet.Style', 'Jet', 'jet black, sharp and flat, with an electric blue highlight.',
           window='#0b0b0c', text='#f2f2f2', base='#000000', accent='#3d8bfd',
           button='#1e1e21', button_end='#1e1e21', border='#3a3a3f', radius=2, gloss='flat',
-          header='#161618', canvas='#000000'),
+          header='#161618'),
     Theme('Radiant.Style', 'Radiant', 'warm and bright: sunlit cream and orange.',
           window='#fff8e8', text='#3a2500', base='#ffffff', accent='#ff9800',
           button='#fff0c2', button_end='#ffc94d', button_text='#3a2500', border='#e0a030',
@@ -270,7 +273,6 @@ def sheet(t):
     d['menu_text'] = t.base_text
     d['tooltip'] = mix(t.base, t.accent, 0.12)
     d['tooltip_text'] = best_text(d['tooltip'], t.base_text)
-    d['canvas'] = t.canvas
     d['title'], d['about'] = t.title, t.about
     d['arrow'] = t.button_text
     d['combo_arrow'] = t.base_text
@@ -309,12 +311,8 @@ QWidget {
     selection-background-color: %(accent)s;
 }
 
-QWidget:disabled {
+QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled, QGroupBox:disabled {
     color: %(disabled)s;
-}
-
-QLabel, QCheckBox, QRadioButton {
-    background-color: transparent;
 }
 
 QToolTip {
@@ -355,7 +353,7 @@ QPushButton:disabled, QToolButton:disabled {
     border-color: %(disabled_button)s;
 }
 
-QDialogButtonBox QPushButton, QMessageBox QPushButton {
+QDialogButtonBox > QPushButton {
     min-width: 64px;
     min-height: 20px;
 }
@@ -590,10 +588,6 @@ QScrollBar::add-page, QScrollBar::sub-page {
 
 QAbstractScrollArea {
     border: 1px solid %(border)s;
-}
-
-QScrollArea#ScrollBox1 > QWidget {
-    background-color: %(canvas)s;
 }
 
 /* Menus */
