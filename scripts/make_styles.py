@@ -249,6 +249,7 @@ def sheet(t):
                    ('pressed', t.button_text, stops(*pressed, pressed_gloss))]
     d['disabled_button'] = mix(t.button_end, t.window, 0.6)
     d['disabled_button_text'] = mix(d['disabled_button'], t.button_text, 0.45)
+    d['disabled_border'] = mix(t.border, t.window, 0.45)
     d['alternate'] = mix(t.base, t.base_text, 0.04)
     d['row_hover'] = mix(t.base, t.accent, 0.14)
     d['row_hover_text'] = best_text(d['row_hover'], t.base_text)
@@ -261,6 +262,7 @@ def sheet(t):
     d['tab_hover'] = mix(d['tab'], t.accent, 0.15)
     d['tab_hover_text'] = best_text(d['tab_hover'], t.text)
     d['tab_selected'] = t.tab_selected
+    d['tab_edge'] = mix(t.border, t.window, 0.3)
     d['tab_selected_text'] = best_text(t.tab_selected, t.base_text)
     d['groove'] = t.groove
     d['handle'] = gradient(lighter(t.handle, 0.25), t.handle, 'soft')
@@ -315,6 +317,11 @@ QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled, QGroupBox:disabled {
     color: %(disabled)s;
 }
 
+/* Labels lie over other controls in places: they must not hide them. */
+QLabel {
+    background-color: transparent;
+}
+
 QToolTip {
     color: %(tooltip_text)s;
     background-color: %(tooltip)s;
@@ -350,7 +357,7 @@ QPushButton:focus, QToolButton:focus {
 QPushButton:disabled, QToolButton:disabled {
     color: %(disabled_button_text)s;
     background-color: %(disabled_button)s;
-    border-color: %(disabled_button)s;
+    border-color: %(disabled_border)s;
 }
 
 QDialogButtonBox > QPushButton {
@@ -381,22 +388,6 @@ QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBo
 QComboBox:disabled {
     color: %(disabled)s;
     background-color: %(disabled_base)s;
-}
-
-QComboBox::drop-down {
-    subcontrol-origin: padding;
-    subcontrol-position: center right;
-    width: 16px;
-    border: none;
-    background-color: transparent;
-}
-
-QComboBox::down-arrow {
-    width: 0px;
-    height: 0px;
-    border-left: 4px solid transparent;
-    border-right: 4px solid transparent;
-    border-top: 5px solid %(combo_arrow)s;
 }
 
 QComboBox QAbstractItemView {
@@ -455,25 +446,26 @@ QTabWidget::pane {
     border: 1px solid %(border)s;
 }
 
+/* Tabs keep the height the windows give them: no padding or border above or below. */
 QTabBar::tab {
     color: %(tab_text)s;
     background-color: %(tab)s;
-    border: 1px solid %(border)s;
-    padding: 2px 12px;
+    border: none;
+    border-left: 1px solid %(tab_edge)s;
+    border-right: 1px solid %(tab_edge)s;
+    padding: 0px 12px;
+    margin-right: 2px;
+    min-height: 20px;
 }
 
 QTabBar::tab:top {
-    border-bottom: none;
     border-top-left-radius: %(small_radius)spx;
     border-top-right-radius: %(small_radius)spx;
-    margin-right: 2px;
 }
 
 QTabBar::tab:bottom {
-    border-top: none;
     border-bottom-left-radius: %(small_radius)spx;
     border-bottom-right-radius: %(small_radius)spx;
-    margin-right: 2px;
 }
 
 QTabBar::tab:hover:!selected {
@@ -486,12 +478,14 @@ QTabBar::tab:selected {
     background-color: %(tab_selected)s;
 }
 
+/* The chosen tab carries a stripe of the accent on its outer edge; its text (above) lies
+   below the stripe. */
 QTabBar::tab:top:selected {
-    border-top: 2px solid %(accent)s;
+    background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %(accent)s, stop:0.09 %(accent)s, stop:0.1 %(tab_selected)s, stop:1 %(tab_selected)s);
 }
 
 QTabBar::tab:bottom:selected {
-    border-bottom: 2px solid %(accent)s;
+    background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %(tab_selected)s, stop:0.9 %(tab_selected)s, stop:0.91 %(accent)s, stop:1 %(accent)s);
 }
 
 /* Sliders */
@@ -514,6 +508,12 @@ QSlider::groove:vertical {
 QSlider::sub-page:horizontal, QSlider::add-page:vertical {
     background-color: %(accent)s;
     border-radius: 2px;
+}
+
+/* The hue slider draws its own strip of colours in the groove
+   (a rule of the same weight: it must come after the one above). */
+quillane--HueSlider::sub-page:horizontal, quillane--HueSlider::add-page:horizontal {
+    background-color: transparent;
 }
 
 QSlider::handle:horizontal {
@@ -586,8 +586,9 @@ QScrollBar::add-page, QScrollBar::sub-page {
     background-color: transparent;
 }
 
-QAbstractScrollArea {
-    border: 1px solid %(border)s;
+QAbstractScrollArea::corner {
+    background-color: %(scroll)s;
+    border: none;
 }
 
 /* Menus */
