@@ -4,13 +4,14 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6sql6-sqlite libqt6svg6
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-image-formats-plugins libqt6sql6-sqlite libqt6svg6
   qt6-l10n-tools qt6-tools-dev libgl-dev
   libjxr-dev libjxr-tools libgif-dev libimagequant-dev
   xvfb xauth openbox fonts-dejavu-core
   gdk-pixbuf-tests checkit-tiff
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils
   desktop-file-utils appstream
+  imagemagick x11-utils sqlite3
 )
 
 missing=()

@@ -1,9 +1,9 @@
 // The options store of the main window: the one-row table "Options.cds" that keeps the user's
 // settings and the window placement from one run to the next.
-#include "app/ApplicationStyle.h"
 #include "app/OptionsStore.h"
 #include "app/QuillaneMain.h"
 #include "platform/core/FacilityError.h"
+#include "platform/style/StyleManager.h"
 #include "platform/table/Table.h"
 
 #include <QFile>

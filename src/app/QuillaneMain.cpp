@@ -15,6 +15,7 @@
 #include "platform/pictureio/PictureWriter.h"
 #include "platform/pixels/Flip.h"
 #include "platform/pixels/Rotation.h"
+#include "platform/style/ShippedStyles.h"
 #include "printing/PrintPict.h"
 
 #include <QCloseEvent>
@@ -97,6 +98,7 @@ void TMain1::FormCreate(const QStringList& arguments) {
         if (!QDir(path).exists() && !QDir().mkdir(path))
             throw FacilityError(QStringLiteral("Cannot create directory %1.").arg(path));
     }
+    installMissingStyles(STYLE_PATH);
     PARM_FILE.clear();
     for (const QString& argument : arguments)
         PARM_FILE = argument;

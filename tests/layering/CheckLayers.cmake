@@ -14,7 +14,7 @@
 
 cmake_minimum_required(VERSION 3.22)
 
-set(platform_libraries platform/pixels platform/pictureio platform/table)
+set(platform_libraries platform/pixels platform/pictureio platform/table platform/style)
 set(subsystems help options printing devicelink crop catalogue camera desktop)
 
 set(allowed_platform/core "")

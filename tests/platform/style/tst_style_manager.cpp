@@ -1,0 +1,118 @@
+// Applying style files and laying out the shipped ones: a file that cannot serve as a style
+// leaves the style in force, and a style already in the folder is never replaced.
+#include "FileContents.h"
+#include "platform/style/ShippedStyles.h"
+#include "platform/style/StyleManager.h"
+#include "platform/style/StyleSheetFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillane;
+using namespace quillane::test;
+
+namespace {
+
+const QByteArray kInForce = "QPushButton { color: #102030; background-color: #f0f0f0; }\n";
+
+} // namespace
+
+class StyleManagerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qApp->setStyleSheet(QString::fromLatin1(kInForce)); }
+
+    void appliesAStyleFileToTheWholeApplication() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("Dark.style");
+        QVERIFY(writeFileContents(path, shippedStyle("Dark.style")));
+        QPushButton button("OK");
+        button.show();
+        QVERIFY(applyStyleFile(path));
+        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(shippedStyle("Dark.style")));
+        // The sheet reaches the widgets: Dark's buttons are dark grey behind light text.
+        const QImage face = button.grab().toImage();
+        QVERIFY(qGray(face.pixel(face.width() / 2, 3)) < 90);
+    }
+
+    void unusableFileLeavesTheStyleInForce_data() {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray air = shippedStyle("Air.Style");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("only a comment") << QByteArray("/* nothing yet */\n");
+        QTest::newRow("truncated") << air.left(air.indexOf("QPushButton {") + 40);
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary += char(i * 37 % 256);
+        QTest::newRow("binary") << binary;
+        QTest::newRow("no sheet") << QByteArray("Just some words, not a style.\n");
+        // Valid rules, but far too many of them: not even read.
+        QByteArray enormous;
+        const QByteArray rule = "QLabel#Label1 { color: #123456; background-color: #fedcba; }\n";
+        enormous.reserve(10 * 1024 * 1024 + rule.size());
+        while (enormous.size() < 10 * 1024 * 1024)
+            enormous += rule;
+        QTest::newRow("enormous") << enormous;
+    }
+
+    void unusableFileLeavesTheStyleInForce() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("Bad.Style");
+        QVERIFY(writeFileContents(path, content));
+        QVERIFY(!applyStyleFile(path));
+        QCOMPARE(qApp->styleSheet(), QString::fromLatin1(kInForce));
+    }
+
+    void missingFileOrFolderLeavesTheStyleInForce() {
+        QTemporaryDir folder;
+        QVERIFY(!applyStyleFile(folder.filePath("Missing.Style")));
+        QVERIFY(QDir(folder.path()).mkdir("Folder.Style"));
+        QVERIFY(!applyStyleFile(folder.filePath("Folder.Style")));
+        QCOMPARE(qApp->styleSheet(), QString::fromLatin1(kInForce));
+    }
+
+    void everyShippedStyleIsAccepted() {
+        for (const QString& name : shippedStyleNames())
+            QVERIFY2(isUsableStyleSheet(QString::fromUtf8(shippedStyle(name))), qPrintable(name));
+    }
+
+    void installsTheMissingStylesOnly() {
+        QTemporaryDir folder;
+        const QString edited = folder.filePath("Dark.style");
+        QVERIFY(writeFileContents(edited, "QWidget { color: black; background-color: white; }"));
+        // A dangling link stays as it is: writing through it would make a file elsewhere.
+        const QString link = folder.filePath("Jet.Style");
+        QVERIFY(QFile::link(folder.filePath("nowhere/Jet.Style"), link));
+
+        const QStringList names = shippedStyleNames();
+        QCOMPARE(names.size(), 25);
+        QCOMPARE(installMissingStyles(folder.path()), 23);
+        QCOMPARE(fileContents(edited),
+                 QByteArray("QWidget { color: black; background-color: white; }"));
+        QVERIFY(QFileInfo(link).isSymLink() && !QFileInfo(link).exists());
+        for (const QString& name : names) {
+            if (name == "Dark.style" || name == "Jet.Style")
+                continue;
+            const QString path = folder.filePath(name);
+            QCOMPARE(fileContents(path), shippedStyle(name));
+            QVERIFY(QFileInfo(path).permissions() & QFile::WriteOwner); // the user may edit it
+        }
+        QCOMPARE(installMissingStyles(folder.path()), 0);
+    }
+
+    void installingWhereNothingCanBeWrittenIsSilent() {
+        QTemporaryDir folder;
+        const QString notAFolder = folder.filePath("Styles");
+        QVERIFY(writeFileContents(notAFolder, "a file"));
+        QCOMPARE(installMissingStyles(notAFolder), 0);
+        QCOMPARE(installMissingStyles(folder.filePath("missing/Styles")), 0);
+    }
+};
+
+QTEST_MAIN(StyleManagerTest)
+#include "tst_style_manager.moc"
