@@ -1,4 +1,5 @@
 #include "platform/pixels/TargetImage.h"
+#include "platform/pixels/RecycledImage.h"
 #include "platform/pixels/RowBands.h"
 
 #include "platform/core/FacilityError.h"
@@ -16,7 +17,7 @@ uchar* prepareTarget(QImage& target, QSize size) {
                       target.format() == PixelFormat;
     if (!fits) {
         target = QImage(); // drop the old buffer first, so that both never exist at once
-        target = QImage(size, PixelFormat);
+        target = recycledImage(size);
         if (target.isNull() && !size.isEmpty())
             throw FacilityError(QStringLiteral("Not enough memory for a %1 x %2 picture.")
                                     .arg(size.width())
