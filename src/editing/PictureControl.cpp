@@ -108,9 +108,9 @@ std::optional<PictureControl::PreviewArea> PictureControl::previewArea(QSize siz
     } else {
         area.pixels = (QSizeF(rectFor(size).size()) * devicePixelRatioF()).toSize();
     }
-    // Below about half the picture's pixels a preview spares too little to be worth it.
+    // A preview spares work only where the picture has more pixels than the screen shows.
     const qint64 shown = qint64(area.pixels.width()) * area.pixels.height();
-    if (shown <= 0 || 2 * shown >= qint64(size.width()) * size.height())
+    if (shown <= 0 || 5 * shown >= 4 * qint64(size.width()) * size.height())
         return std::nullopt;
     return area;
 }

@@ -43,8 +43,8 @@ public:
     QString TagString;
 
     // Where a preview of a picture of `size` would be drawn: the part of the picture the
-    // view shows and the pixels it takes on screen. None when the view is hidden or would
-    // show the picture at close to its own resolution (a preview would spare nothing).
+    // view shows and the pixels it takes on screen. None when the view is hidden or shows
+    // the picture at about its own resolution or larger (a preview would spare nothing).
     struct PreviewArea {
         QRect region; // in the picture's pixels
         QSize pixels; // the preview's size
