@@ -1,5 +1,6 @@
 #include "platform/pixels/Adjustments.h"
 #include "platform/pixels/RowBands.h"
+#include "platform/pixels/SimdClones.h"
 #include "platform/pixels/TargetImage.h"
 
 #include <algorithm>
@@ -17,30 +18,10 @@ inline quint32 adjustedChannel(quint32 pixel, int shift, float k, float alphaTer
     return quint32(int(c + 0.5f)) << shift;
 }
 
-// An opaque pixel's channels (nearly every pixel of a photo) come from a table of the 256
-// results, made with the very same arithmetic; others are computed.
-struct OpaqueTable {
-    uchar level[256];
-};
-
-OpaqueTable opaqueTable(float k, float m) {
-    OpaqueTable table;
-    const float alpha = 255.0f;
-    for (quint32 c = 0; c < 256; ++c)
-        table.level[c] = uchar(adjustedChannel(c, 0, k, alpha * m, alpha));
-    return table;
-}
-
-void contrastRow(const quint32* source, quint32* target, int width, float k, float m,
-                 const OpaqueTable& table) {
+QUILLANE_SIMD_CLONES
+void contrastRow(const quint32* source, quint32* target, int width, float k, float m) {
     for (int x = 0; x < width; ++x) {
         const quint32 pixel = source[x];
-        if (pixel >= 0xff000000u) {
-            target[x] = 0xff000000u | (quint32(table.level[(pixel >> 16) & 0xffu]) << 16) |
-                        (quint32(table.level[(pixel >> 8) & 0xffu]) << 8) |
-                        quint32(table.level[pixel & 0xffu]);
-            continue;
-        }
         const float alpha = float(int(pixel >> 24));
         const float alphaTerm = alpha * m;
         target[x] = (pixel & 0xff000000u) | adjustedChannel(pixel, 16, k, alphaTerm, alpha) |
@@ -61,13 +42,11 @@ void contrastInto(const QImage& source, float contrast, float brightness, QImage
     const qsizetype targetStride = target.bytesPerLine();
     const float k = std::max(contrast, 0.0f);
     const float m = 0.5f - 0.5f * k + brightness;
-    const OpaqueTable table = opaqueTable(k, m);
     const int width = input.width();
     forEachRowBand(input.height(), width, [&](int first, int end) {
         for (int y = first; y < end; ++y)
             contrastRow(reinterpret_cast<const quint32*>(input.constScanLine(y)),
-                        reinterpret_cast<quint32*>(targetBits + y * targetStride), width, k, m,
-                        table);
+                        reinterpret_cast<quint32*>(targetBits + y * targetStride), width, k, m);
     });
 }
 

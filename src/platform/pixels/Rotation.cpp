@@ -97,23 +97,28 @@ public:
         const quint32* bottom = row(p.y + 1) + p.x;
 #if defined(__SSE2__)
         // The same two blends, all four channels of both rows at once in 16-bit lanes:
-        // (a (256 - w) + b w + 128) >> 8 per channel, across first, then down.
+        // (a (256 - w) + b w + 128) >> 8 per channel, across first, then down, written as
+        // (a 256 + (b - a) w + 128) >> 8, whose sum lies within 0..65535 even though its
+        // terms wrap around in 16 bits.
         const __m128i zero = _mm_setzero_si128();
         const __m128i pairs =
             _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)),
                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)));
         const __m128i left = _mm_unpacklo_epi8(pairs, zero);  // top[0], bottom[0]
         const __m128i right = _mm_unpackhi_epi8(pairs, zero); // top[1], bottom[1]
+        const __m128i weights = _mm_cvtsi32_si128(int(p.fx | (p.fy << 16)));
+        const __m128i wx = _mm_shuffle_epi32(_mm_shufflelo_epi16(weights, 0x00), 0);
+        const __m128i wy = _mm_shuffle_epi32(_mm_shufflelo_epi16(weights, 0x55), 0);
         const __m128i half = _mm_set1_epi16(128);
         const __m128i across = _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(short(256 - p.fx))),
-                                        _mm_mullo_epi16(right, _mm_set1_epi16(short(p.fx)))),
+            _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(left, 8),
+                                        _mm_mullo_epi16(_mm_sub_epi16(right, left), wx)),
                           half),
             8);
         const __m128i lower = _mm_srli_si128(across, 8);
         const __m128i down = _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(across, _mm_set1_epi16(short(256 - p.fy))),
-                                        _mm_mullo_epi16(lower, _mm_set1_epi16(short(p.fy)))),
+            _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(across, 8),
+                                        _mm_mullo_epi16(_mm_sub_epi16(lower, across), wy)),
                           half),
             8);
         return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
