@@ -4,6 +4,12 @@
 
 #include "platform/core/FacilityError.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillane {
 
 QImage sourcePixels(const QImage& source) {
@@ -41,6 +47,31 @@ void mapRows(const QImage& source, QImage& target,
             row(reinterpret_cast<const quint32*>(input.constScanLine(y)),
                 reinterpret_cast<quint32*>(targetBits + y * targetStride), width);
     });
+}
+
+void writeOut(const quint32* buffer, quint32* to, int count, bool past) {
+#if defined(__SSE2__)
+    if (past) {
+        int x = 0;
+        for (; x < count && (reinterpret_cast<quintptr>(to + x) & 15) != 0; ++x)
+            to[x] = buffer[x];
+        for (; x + 4 <= count; x += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + x)));
+        for (; x < count; ++x)
+            to[x] = buffer[x];
+        return;
+    }
+#else
+    Q_UNUSED(past);
+#endif
+    std::memcpy(to, buffer, size_t(count) * sizeof(quint32));
+}
+
+void finishPast() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 } // namespace quillane
