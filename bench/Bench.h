@@ -17,13 +17,10 @@ public:
 
     // Median wall time in ms of `runs` calls of fn (after one warm-up call).
     static double medianMs(int runs, const std::function<void()>& fn);
-    // The fastest of `runs` calls (after one warm-up call): on a machine shared with others a
-    // step is only ever slowed down, so for a pass over memory the fastest run is its cost.
-    static double fastestMs(int runs, const std::function<void()>& fn);
     // Median time of one plain memory copy of `bytes` bytes into a buffer that already exists.
     static double memcpyMs(qsizetype bytes);
-    // The fastest of the same copy split in two halves, one per core: the real limit of a
-    // pass over memory here.
+    // The same copy split in two halves, one per core: the real limit of a pass over memory
+    // here.
     static double twoCoreMemcpyMs(qsizetype bytes);
 
     void value(const QString& name, double value, const QString& unit);

@@ -1,7 +1,6 @@
 // One whole slider step (or edit, or display effect) on a 12-megapixel picture, as a window
 // handler runs it, against one plain memory copy of the same picture split over both cores
-// (a single-core copy leaves half the memory bandwidth unused, so it flatters two-core work),
-// each the fastest of its runs.
+// (a single-core copy leaves half the memory bandwidth unused, so it flatters two-core work).
 #include "Bench.h"
 
 #include "platform/pixels/Filters.h"
@@ -96,7 +95,7 @@ QUILLANE_BENCH(pixels_steps) {
     for (const Step& step : steps) {
         p.working = p.committed = p.mirror = loaded;
         const double copyMs = quillane::bench::Context::twoCoreMemcpyMs(bytes);
-        const double ms = quillane::bench::Context::fastestMs(Runs, [&] { step.run(turn++); });
+        const double ms = quillane::bench::Context::medianMs(Runs, [&] { step.run(turn++); });
         const QString name = QStringLiteral("step %1").arg(QLatin1String(step.name));
         ctx.ratio(name + " (vs two-core memcpy)", ms, copyMs);
         ctx.goal(name, ms <= step.limit * copyMs,
@@ -112,6 +111,6 @@ QUILLANE_BENCH(pixels_steps) {
     for (const float amount : {3.3f, 10.0f}) {
         const auto step = filterStep("BoxBlur", "BlurAmount", amount, amount);
         ctx.ratio(QStringLiteral("step blur (%1)").arg(amount),
-                  quillane::bench::Context::fastestMs(Runs, [&] { step(turn++); }), copyMs);
+                  quillane::bench::Context::medianMs(Runs, [&] { step(turn++); }), copyMs);
     }
 }

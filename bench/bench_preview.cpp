@@ -136,8 +136,9 @@ QUILLANE_BENCH(sliders_100mp) {
         ctx.value(QStringLiteral("drag of 30 %1 steps and commit, 100 MP").arg(d.name), dragMs,
                   "ms");
         ctx.value(QStringLiteral("one full-resolution %1 step, 100 MP").arg(d.name), fullMs, "ms");
-        ctx.value(QStringLiteral("full-resolution computations started in the two drags"),
-                  computations - before, "");
+        // medianMs ran the drag twice (a warm-up and the measured one).
+        ctx.value(QStringLiteral("full-resolution %1 computations per drag").arg(d.name),
+                  (computations - before) / 2.0, "");
         ctx.goal(QStringLiteral("drag of 30 %1 steps and commit within 3 full steps").arg(d.name),
                  dragMs <= 3 * fullMs,
                  QStringLiteral("%1 full steps").arg(dragMs / fullMs, 0, 'f', 2));

@@ -35,19 +35,6 @@ double Context::medianMs(int runs, const std::function<void()>& fn) {
     return median(times);
 }
 
-double Context::fastestMs(int runs, const std::function<void()>& fn) {
-    fn();
-    double fastest = 0;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        fn();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        fastest = i == 0 ? ms : std::min(fastest, ms);
-    }
-    return fastest;
-}
-
 double Context::memcpyMs(qsizetype bytes) {
     std::vector<char> from(bytes, 1), to(bytes, 2);
     return medianMs(9, [&] {
@@ -59,7 +46,7 @@ double Context::memcpyMs(qsizetype bytes) {
 double Context::twoCoreMemcpyMs(qsizetype bytes) {
     std::vector<char> from(bytes, 1), to(bytes, 2);
     const size_t half = size_t(bytes / 2);
-    return fastestMs(9, [&] {
+    return medianMs(9, [&] {
         std::thread other(
             [&] { std::memcpy(to.data() + half, from.data() + half, size_t(bytes) - half); });
         std::memcpy(to.data(), from.data(), half);
