@@ -91,6 +91,13 @@ struct Computations {
     }
 };
 
+// Releases a held-up computation when a test ends early, before its pipeline (whose worker
+// it holds) is destroyed: declared after the pipeline.
+struct ReleaseAtEnd {
+    Computations& computations;
+    ~ReleaseAtEnd() { computations.release(); }
+};
+
 // A shown view of 200 x 150 and a picture of 1200 x 900: worth a preview in every mode.
 struct View {
     QScrollArea scroll;
@@ -132,6 +139,7 @@ private slots:
         {
             SliderPipeline pipeline;
             pipeline.setComputationHook(computations.hook());
+            const ReleaseAtEnd release{computations};
             pipeline.step(adjustment(kind, value / 3), view.input, *view.control);
             QVERIFY(computations.waitUntilFirstHeld());
             pipeline.step(adjustment(kind, value / 2), view.input, *view.control);
@@ -161,6 +169,7 @@ private slots:
         {
             SliderPipeline pipeline;
             pipeline.setComputationHook(computations.hook());
+            const ReleaseAtEnd release{computations};
             for (int i = 1; i <= 30; ++i) {
                 pipeline.step(Adjustment::rotation(float(i)), view.input, *view.control);
                 mirror.copyBitmapFrom(*view.control);
@@ -195,6 +204,7 @@ private slots:
         {
             SliderPipeline pipeline;
             pipeline.setComputationHook(computations.hook());
+            const ReleaseAtEnd release{computations};
             pipeline.step(adjustment("Contrast", 0.4f), view.input, *view.control);
             QVERIFY(computations.waitUntilFirstHeld());
             view.control->setBitmap(frame);
@@ -221,6 +231,7 @@ private slots:
         computations.holdFirst = true;
         SliderPipeline pipeline;
         pipeline.setComputationHook(computations.hook());
+        const ReleaseAtEnd release{computations};
         pipeline.step(adjustment(kind, value), view.input, *view.control);
         QVERIFY(computations.waitUntilFirstHeld());
         const QRect visible = view.control->visibleRegion().boundingRect();
