@@ -19,6 +19,9 @@ public:
     static double medianMs(int runs, const std::function<void()>& fn);
     // Median time of one plain memory copy of `bytes` bytes into a buffer that already exists.
     static double memcpyMs(qsizetype bytes);
+    // The same copy split in two halves, one per core: the real limit of a pass over memory
+    // here.
+    static double twoCoreMemcpyMs(qsizetype bytes);
 
     void value(const QString& name, double value, const QString& unit);
     // A step measured against one plain memory copy of the same picture.

@@ -1,5 +1,6 @@
 // One whole slider step (or edit, or display effect) on a 12-megapixel picture, as a window
-// handler runs it, against one plain memory copy of the same picture.
+// handler runs it, against one plain memory copy of the same picture split over both cores
+// (a single-core copy leaves half the memory bandwidth unused, so it flatters two-core work).
 #include "Bench.h"
 
 #include "platform/pixels/Filters.h"
@@ -52,7 +53,7 @@ QUILLANE_BENCH(pixels_steps) {
 
     struct Step {
         const char* name;
-        double limit; // in plain copies
+        double limit; // in two-core copies
         std::function<void(int)> run;
     };
     int turn = 0;
@@ -69,18 +70,18 @@ QUILLANE_BENCH(pixels_steps) {
     };
     QImage display;
     const std::vector<Step> steps = {
-        {"contrast", 5, filterStep("Contrast", "Contrast", 1.8f, 0.7f)},
-        {"brightness", 5, filterStep("Contrast", "Brightness", 0.2f, -0.3f)},
-        {"hue", 15, filterStep("HueAdjust", "Hue", 0.4f, -0.7f)},
-        {"blur", 25, filterStep("BoxBlur", "BlurAmount", 1.0f, 1.0f)},
-        {"rotation by 30", 40,
+        {"contrast", 1.5, filterStep("Contrast", "Contrast", 1.8f, 0.7f)},
+        {"brightness", 1.5, filterStep("Contrast", "Brightness", 0.2f, -0.3f)},
+        {"hue", 3, filterStep("HueAdjust", "Hue", 0.4f, -0.7f)},
+        {"blur", 6, filterStep("BoxBlur", "BlurAmount", 1.0f, 1.0f)},
+        {"rotation by 30", 10,
          [&](int) {
              QImage& target = p.pool.acquire(quillane::rotatedSize(p.committed.size(), 30.0f));
              quillane::rotatedInto(p.committed, 30.0f, target);
              p.working = target;
              p.mirror = p.working;
          }},
-        {"flip", 4,
+        {"flip", 1.5,
          [&](int) {
              QImage& target = p.pool.acquire(p.working.size());
              quillane::flipHorizontalInto(p.working, target);
@@ -88,24 +89,25 @@ QUILLANE_BENCH(pixels_steps) {
              p.mirror = p.working;
              p.committed = p.working;
          }},
-        {"monochrome display", 4, [&](int) { quillane::monochromeInto(p.working, display); }},
-        {"invert display", 4, [&](int) { quillane::invertInto(p.working, display); }},
+        {"monochrome display", 1.5, [&](int) { quillane::monochromeInto(p.working, display); }},
+        {"invert display", 1.5, [&](int) { quillane::invertInto(p.working, display); }},
     };
     for (const Step& step : steps) {
         p.working = p.committed = p.mirror = loaded;
-        const double copyMs = quillane::bench::Context::memcpyMs(bytes);
+        const double copyMs = quillane::bench::Context::twoCoreMemcpyMs(bytes);
         const double ms = quillane::bench::Context::medianMs(Runs, [&] { step.run(turn++); });
         const QString name = QStringLiteral("step %1").arg(QLatin1String(step.name));
-        ctx.ratio(name, ms, copyMs);
-        ctx.goal(
-            name, ms <= step.limit * copyMs,
-            QStringLiteral("%1 x memcpy, at most %2").arg(ms / copyMs, 0, 'f', 2).arg(step.limit));
+        ctx.ratio(name + " (vs two-core memcpy)", ms, copyMs);
+        ctx.goal(name, ms <= step.limit * copyMs,
+                 QStringLiteral("%1 x two-core memcpy, at most %2")
+                     .arg(ms / copyMs, 0, 'f', 2)
+                     .arg(step.limit));
     }
 
     // For information: the blur's cost grows with its reach and with steps that fall between
     // pixels (twice the taps).
     p.working = p.committed = p.mirror = loaded;
-    const double copyMs = quillane::bench::Context::memcpyMs(bytes);
+    const double copyMs = quillane::bench::Context::twoCoreMemcpyMs(bytes);
     for (const float amount : {3.3f, 10.0f}) {
         const auto step = filterStep("BoxBlur", "BlurAmount", amount, amount);
         ctx.ratio(QStringLiteral("step blur (%1)").arg(amount),

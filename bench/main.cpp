@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace quillane::bench {
 
@@ -38,6 +39,18 @@ double Context::memcpyMs(qsizetype bytes) {
     std::vector<char> from(bytes, 1), to(bytes, 2);
     return medianMs(9, [&] {
         std::memcpy(to.data(), from.data(), size_t(bytes));
+        from[0] = to[bytes / 2]; // keep the copy observable
+    });
+}
+
+double Context::twoCoreMemcpyMs(qsizetype bytes) {
+    std::vector<char> from(bytes, 1), to(bytes, 2);
+    const size_t half = size_t(bytes / 2);
+    return medianMs(9, [&] {
+        std::thread other(
+            [&] { std::memcpy(to.data() + half, from.data() + half, size_t(bytes) - half); });
+        std::memcpy(to.data(), from.data(), half);
+        other.join();
         from[0] = to[bytes / 2]; // keep the copy observable
     });
 }

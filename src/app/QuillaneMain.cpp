@@ -47,7 +47,7 @@ QPushButton* makeButton(const QString& name, const QString& text, QRect geometry
 struct MirrorFollowsWorking {
     PictureControl* working;
     PictureControl* mirror;
-    ~MirrorFollowsWorking() { mirror->setBitmap(working->Bitmap()); }
+    ~MirrorFollowsWorking() { mirror->copyBitmapFrom(*working); }
 };
 
 // Tab order is given per parent as a list sorted by the designed tab position.
@@ -585,11 +585,8 @@ void TMain1::applyFilterSlider(const QString& filterName, int parameter, float v
     Filter->setValue(Rec.Values.at(parameter).Name, value);
     const QImage& committed = Image3->Bitmap();
     Filter->setInput(committed);
-    if (committed.isNull())
-        return; // nothing to adjust: the working picture (a camera frame, say) stays
-    QImage& result = m_buffers.acquire(committed.size());
-    Filter->outputInto(result);
-    Image1->setBitmap(result);
+    // An empty committed copy leaves the working picture (a camera frame, say) as it is.
+    SliderSteps.step(Adjustment::fromFilter(*Filter), committed, *Image1);
 }
 
 void TMain1::TrackBar1Change() {
@@ -609,10 +606,7 @@ void TMain1::TrackBar4Change() {
     const MirrorFollowsWorking mirror{Image1, Image2};
     if (Image3->Bitmap().height() != 0)
         Image1->setBitmap(Image3->Bitmap());
-    const QImage source = Image1->Bitmap();
-    QImage& result = m_buffers.acquire(rotatedSize(source.size(), TrackBar4->value()));
-    rotatedInto(source, TrackBar4->value(), result);
-    Image1->setBitmap(result);
+    SliderSteps.step(Adjustment::rotation(TrackBar4->value()), Image1->Bitmap(), *Image1);
 }
 
 void TMain1::commitWorkingPicture() {

@@ -11,6 +11,7 @@
 #include "editing/MainState.h"
 #include "editing/PictureControl.h"
 #include "editing/PictureFileCache.h"
+#include "editing/SliderPipeline.h"
 #include "editing/ThumbnailStrip.h"
 #include "help/HelpHost.h"
 #include "options/OptionsHost.h"
@@ -196,6 +197,7 @@ public:
     MonochromeEffect* MonochromeEffect1;
     InvertEffect* InvertEffect1;
     CropFrame* Rectangle1;
+    SliderPipeline SliderSteps; // slider steps: shown at once, the full result made behind
 
     QMenu* PopupMenu1;
     QAction* mnuEditDesc;

@@ -10,16 +10,125 @@ PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
+PictureControl::~PictureControl() {
+    dropPending();
+}
+
+const QImage& PictureControl::Bitmap() const {
+    if (m_pending)
+        settlePending();
+    return m_bitmap;
+}
+
+void PictureControl::settlePending() const {
+    const std::shared_ptr<PendingPicture> pending = std::move(m_pending);
+    m_pending.reset();
+    pending->forget(const_cast<PictureControl*>(this));
+    try {
+        m_bitmap = pending->wait();
+    } catch (...) {
+        // Making it failed: the control keeps the picture it had before, and shows it.
+        m_preview = QImage();
+        m_displayValid = false;
+        m_scaled = QImage();
+        throw;
+    }
+}
+
+void PictureControl::dropPending() {
+    if (!m_pending)
+        return;
+    m_pending->forget(this);
+    m_pending->cancel();
+    m_pending.reset();
+}
+
 void PictureControl::setBitmap(const QImage& bitmap) {
+    dropPending();
+    m_preview = QImage();
     m_bitmap = bitmap;
     invalidateDisplay();
     updateSize();
+}
+
+void PictureControl::setPendingBitmap(std::shared_ptr<PendingPicture> pending,
+                                      const QImage& preview, QRect previewRegion) {
+    if (pending != m_pending) {
+        dropPending();
+        m_pending = std::move(pending);
+        const PendingPicture* key = m_pending.get();
+        m_pending->notifyWhenReady(this, [this, key] { pendingReady(key); });
+    }
+    m_preview = preview;
+    m_previewRegion = previewRegion;
+    invalidateDisplay();
+    updateSize();
+}
+
+void PictureControl::copyBitmapFrom(const PictureControl& other) {
+    if (other.m_pending)
+        setPendingBitmap(other.m_pending, other.m_preview, other.m_previewRegion);
+    else
+        setBitmap(other.m_bitmap);
+}
+
+// The picture is made: the view keeps drawing the preview where it stands for the whole
+// picture (it is already at the screen's resolution); a preview of only the visible part
+// gives way to the picture, so that scrolling shows the rest.
+void PictureControl::pendingReady(const PendingPicture* pending) {
+    if (m_pending.get() != pending)
+        return;
+    settlePending();
+    if (m_wrapMode == WrapMode::Original && !m_preview.isNull()) {
+        dropPreview();
+        update();
+    }
+}
+
+void PictureControl::dropPreview() {
+    if (m_preview.isNull())
+        return;
+    m_preview = QImage();
+    m_displayValid = false;
+    m_display = QImage();
+    m_scaled = QImage();
+}
+
+QSize PictureControl::pictureSize() const {
+    return m_pending ? m_pending->size() : m_bitmap.size();
+}
+
+std::optional<PictureControl::PreviewArea> PictureControl::previewArea(QSize size) const {
+    if (!isVisible() || size.isEmpty())
+        return std::nullopt;
+    PreviewArea area{QRect(QPoint(0, 0), size), {}};
+    if (m_wrapMode == WrapMode::Original) {
+        area.region &= visibleRegion().boundingRect();
+        area.pixels = area.region.size();
+    } else {
+        area.pixels = (QSizeF(rectFor(size).size()) * devicePixelRatioF()).toSize();
+    }
+    // A preview spares work only where the picture has more pixels than the screen shows.
+    const qint64 shown = qint64(area.pixels.width()) * area.pixels.height();
+    if (shown <= 0 || 5 * shown >= 4 * qint64(size.width()) * size.height())
+        return std::nullopt;
+    return area;
+}
+
+void PictureControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A preview is made for one size on screen: at another it would show blurred.
+    if (m_wrapMode != WrapMode::Original && !m_preview.isNull()) {
+        dropPreview();
+        update();
+    }
 }
 
 void PictureControl::setWrapMode(WrapMode mode) {
     if (mode == m_wrapMode)
         return;
     m_wrapMode = mode;
+    dropPreview();
     m_scaled = QImage();
     updateSize();
     update();
@@ -33,7 +142,7 @@ void PictureControl::setDesignSize(QSize size) {
 void PictureControl::updateSize() {
     QSize size = m_designSize;
     if (m_wrapMode == WrapMode::Original)
-        size = size.expandedTo(m_bitmap.size());
+        size = size.expandedTo(pictureSize());
     if (size != this->size())
         resize(size);
     update();
@@ -64,7 +173,8 @@ void PictureControl::invalidateDisplay() {
 const QImage& PictureControl::displayImage() const {
     if (!m_displayValid) {
         const DisplayEffect* effect = firstEnabledEffect();
-        m_display = effect ? effect->apply(m_bitmap) : m_bitmap;
+        const QImage& source = m_preview.isNull() ? Bitmap() : m_preview;
+        m_display = effect ? effect->apply(source) : source;
         m_displayValid = true;
         ++m_displayComputations;
     }
@@ -72,7 +182,10 @@ const QImage& PictureControl::displayImage() const {
 }
 
 QRect PictureControl::pictureRect() const {
-    const QSize picture = m_bitmap.size();
+    return rectFor(pictureSize());
+}
+
+QRect PictureControl::rectFor(QSize picture) const {
     if (picture.isEmpty())
         return {};
     switch (m_wrapMode) {
@@ -90,9 +203,16 @@ QRect PictureControl::pictureRect() const {
 }
 
 void PictureControl::paintEvent(QPaintEvent* event) {
-    const QRect target = pictureRect();
+    QRect target = pictureRect();
     if (target.isEmpty())
         return;
+    if (m_wrapMode == WrapMode::Original && !m_preview.isNull()) {
+        // The preview holds only what was on screen when it was made.
+        if (m_previewRegion.contains(event->rect() & target))
+            target = m_previewRegion;
+        else
+            dropPreview();
+    }
     QPainter painter(this);
     painter.setClipRect(event->rect());
     if (const DisplayEffect* effect = firstEnabledEffect()) {

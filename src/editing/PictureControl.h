@@ -1,25 +1,55 @@
 #pragma once
 
 #include "editing/DisplayEffects.h"
+#include "editing/PendingPicture.h"
 
 #include <QImage>
 #include <QList>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 namespace quillane {
 
 // A picture control: owns one bitmap (copied by value; QImage shares pixels until written)
 // and draws it with a scaling mode through the first enabled of its display effects.
+//
+// The bitmap may be pending: a picture still being made on another thread, shown meanwhile
+// through a preview at the resolution of the screen. Bitmap() is the only way to the pixels
+// and it waits for a pending picture, so no reader ever sees anything but the exact latest
+// picture; only the drawing uses the preview.
 class PictureControl : public QWidget {
     Q_OBJECT
 public:
     enum class WrapMode { Fit, Stretch, Original };
 
     explicit PictureControl(QWidget* parent = nullptr);
+    ~PictureControl() override;
 
-    const QImage& Bitmap() const { return m_bitmap; }
+    // The picture, waiting for it first when it is still being made.
+    const QImage& Bitmap() const;
+    // A new picture; a pending one it replaces is cancelled.
     void setBitmap(const QImage& bitmap);
+    // A picture still being made, shown through `preview` meanwhile, which stands for the
+    // part `previewRegion` of it (in the picture's pixels): the whole picture reduced in the
+    // scaled modes, the part on screen pixel for pixel when unscaled.
+    void setPendingBitmap(std::shared_ptr<PendingPicture> pending, const QImage& preview,
+                          QRect previewRegion);
+    // Takes over another control's picture, pending or not, without waiting for it.
+    void copyBitmapFrom(const PictureControl& other);
+    bool hasPendingBitmap() const { return bool(m_pending); }
+    // The picture's size, known without waiting for a pending picture.
+    QSize pictureSize() const;
     QString TagString;
+
+    // Where a preview of a picture of `size` would be drawn: the part of the picture the
+    // view shows and the pixels it takes on screen. None when the view is hidden or shows
+    // the picture at about its own resolution or larger (a preview would spare nothing).
+    struct PreviewArea {
+        QRect region; // in the picture's pixels
+        QSize pixels; // the preview's size
+    };
+    std::optional<PreviewArea> previewArea(QSize size) const;
 
     WrapMode wrapMode() const { return m_wrapMode; }
     void setWrapMode(WrapMode mode);
@@ -45,12 +75,21 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void invalidateDisplay();
     void updateSize();
+    QRect rectFor(QSize picture) const;
+    void dropPending();
+    void settlePending() const;
+    void pendingReady(const PendingPicture* pending);
+    void dropPreview();
 
-    QImage m_bitmap;
+    mutable QImage m_bitmap;
+    mutable std::shared_ptr<PendingPicture> m_pending;
+    mutable QImage m_preview;
+    QRect m_previewRegion;
     WrapMode m_wrapMode = WrapMode::Fit;
     QSize m_designSize;
     QList<DisplayEffect*> m_effects;

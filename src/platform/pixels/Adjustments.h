@@ -21,6 +21,12 @@ void contrastInto(const QImage& source, float contrast, float brightness, QImage
 // included, so that soft edges stay valid premultiplied colour.
 void boxBlurInto(const QImage& source, float amount, QImage& target);
 
+// The same cross with its steps given in pixels, across and down: a part of a picture, or a
+// smaller copy of it, blurred as the whole picture would be.
+void boxBlurStepsInto(const QImage& source, double stepAcross, double stepDown, QImage& target);
+// How many pixels beyond a pixel the cross reaches with this step.
+int boxBlurReach(double step);
+
 // Turns the hue of the stored colour by hue / 2 of a full turn (hue in -1..1), keeping the
 // largest and smallest channel of every pixel, so brightness, saturation and alpha stay.
 void hueAdjustInto(const QImage& source, float hue, QImage& target);

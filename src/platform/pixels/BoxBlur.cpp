@@ -110,6 +110,15 @@ void blurChunk(const float* __restrict centre, const Tap* rowTaps, int rowTapCou
 } // namespace
 
 void boxBlurInto(const QImage& source, float amount, QImage& target) {
+    boxBlurStepsInto(source, double(amount) * source.width() / 500.0,
+                     double(amount) * source.height() / 500.0, target);
+}
+
+int boxBlurReach(double step) {
+    return reach(crossArm(step, 0.0f));
+}
+
+void boxBlurStepsInto(const QImage& source, double stepAcross, double stepDown, QImage& target) {
     const QImage input = sourcePixels(source);
     if (input.isNull()) {
         target = QImage();
@@ -117,8 +126,8 @@ void boxBlurInto(const QImage& source, float amount, QImage& target) {
     }
     const int width = input.width();
     const int height = input.height();
-    const std::vector<Tap> rowTaps = crossArm(double(amount) * width / 500.0, 4.0f / 16.0f);
-    const std::vector<Tap> columnTaps = crossArm(double(amount) * height / 500.0, 0.0f);
+    const std::vector<Tap> rowTaps = crossArm(stepAcross, 4.0f / 16.0f);
+    const std::vector<Tap> columnTaps = crossArm(stepDown, 0.0f);
     const int margin = reach(rowTaps);
     uchar* const targetBits = prepareTarget(target, input.size());
     const qsizetype targetStride = target.bytesPerLine();

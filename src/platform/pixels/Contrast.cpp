@@ -1,5 +1,4 @@
 #include "platform/pixels/Adjustments.h"
-#include "platform/pixels/RowBands.h"
 #include "platform/pixels/SimdClones.h"
 #include "platform/pixels/TargetImage.h"
 
@@ -33,20 +32,10 @@ void contrastRow(const quint32* source, quint32* target, int width, float k, flo
 } // namespace
 
 void contrastInto(const QImage& source, float contrast, float brightness, QImage& target) {
-    const QImage input = sourcePixels(source);
-    if (input.isNull()) {
-        target = QImage();
-        return;
-    }
-    uchar* const targetBits = prepareTarget(target, input.size());
-    const qsizetype targetStride = target.bytesPerLine();
     const float k = std::max(contrast, 0.0f);
     const float m = 0.5f - 0.5f * k + brightness;
-    const int width = input.width();
-    forEachRowBand(input.height(), width, [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-            contrastRow(reinterpret_cast<const quint32*>(input.constScanLine(y)),
-                        reinterpret_cast<quint32*>(targetBits + y * targetStride), width, k, m);
+    mapPixels(source, target, [k, m](const quint32* from, quint32* to, int count) {
+        contrastRow(from, to, count, k, m);
     });
 }
 

@@ -1,5 +1,4 @@
 #include "platform/pixels/Adjustments.h"
-#include "platform/pixels/RowBands.h"
 #include "platform/pixels/SimdClones.h"
 #include "platform/pixels/TargetImage.h"
 
@@ -54,19 +53,9 @@ void hueRow(const quint32* source, quint32* target, int width, float shift) {
 } // namespace
 
 void hueAdjustInto(const QImage& source, float hue, QImage& target) {
-    const QImage input = sourcePixels(source);
-    if (input.isNull()) {
-        target = QImage();
-        return;
-    }
-    uchar* const targetBits = prepareTarget(target, input.size());
-    const qsizetype targetStride = target.bytesPerLine();
     const float shift = 3.0f * hue;
-    const int width = input.width();
-    forEachRowBand(input.height(), width, [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-            hueRow(reinterpret_cast<const quint32*>(input.constScanLine(y)),
-                   reinterpret_cast<quint32*>(targetBits + y * targetStride), width, shift);
+    mapPixels(source, target, [shift](const quint32* from, quint32* to, int count) {
+        hueRow(from, to, count, shift);
     });
 }
 

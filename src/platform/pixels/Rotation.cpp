@@ -6,6 +6,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillane {
 
 namespace {
@@ -91,7 +95,36 @@ public:
         const Point p = split(fixedX, fixedY);
         const quint32* top = row(p.y) + p.x;
         const quint32* bottom = row(p.y + 1) + p.x;
+#if defined(__SSE2__)
+        // The same two blends, all four channels of both rows at once in 16-bit lanes:
+        // (a (256 - w) + b w + 128) >> 8 per channel, across first, then down, written as
+        // (a 256 + (b - a) w + 128) >> 8, whose sum lies within 0..65535 even though its
+        // terms wrap around in 16 bits.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i pairs =
+            _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)));
+        const __m128i left = _mm_unpacklo_epi8(pairs, zero);  // top[0], bottom[0]
+        const __m128i right = _mm_unpackhi_epi8(pairs, zero); // top[1], bottom[1]
+        const __m128i weights = _mm_cvtsi32_si128(int(p.fx | (p.fy << 16)));
+        const __m128i wx = _mm_shuffle_epi32(_mm_shufflelo_epi16(weights, 0x00), 0);
+        const __m128i wy = _mm_shuffle_epi32(_mm_shufflelo_epi16(weights, 0x55), 0);
+        const __m128i half = _mm_set1_epi16(128);
+        const __m128i across = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(left, 8),
+                                        _mm_mullo_epi16(_mm_sub_epi16(right, left), wx)),
+                          half),
+            8);
+        const __m128i lower = _mm_srli_si128(across, 8);
+        const __m128i down = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(across, 8),
+                                        _mm_mullo_epi16(_mm_sub_epi16(lower, across), wy)),
+                          half),
+            8);
+        return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(down, down)));
+#else
         return blend(blend(top[0], top[1], p.fx), blend(bottom[0], bottom[1], p.fx), p.fy);
+#endif
     }
 
     // Any point; pixels beyond the picture count as transparent.
@@ -174,15 +207,12 @@ QSize rotatedSize(QSize size, float degrees) {
     return boundingSize(size, turnOf(degrees));
 }
 
-void rotatedInto(const QImage& source, float degrees, QImage& target) {
-    if (degrees == 0.0f || source.isNull()) {
-        target = source;
-        return;
-    }
-    const QImage input = sourcePixels(source);
-    const Turn turn = turnOf(degrees);
-    const QSize size = boundingSize(input.size(), turn);
-    uchar* const targetBits = prepareTarget(target, size);
+namespace {
+
+// Writes the part `region` of the rotated picture (in the coordinates of the whole result,
+// whose size is `size`) into target, which becomes region.size().
+void rotateRegion(const QImage& input, const Turn& turn, QSize size, QRect region, QImage& target) {
+    uchar* const targetBits = prepareTarget(target, region.size());
     const qsizetype targetStride = target.bytesPerLine();
     const RotationSampler sampler(input);
 
@@ -195,17 +225,17 @@ void rotatedInto(const QImage& source, float degrees, QImage& target) {
     const double sourceCentreY = input.height() / 2.0 - 0.5;
     const qint64 stepX = std::llround(c * FixedOne);
     const qint64 stepY = std::llround(-s * FixedOne);
-    const int width = size.width();
+    const int width = region.width();
     // A target row crosses the source on a slant, touching a new source row every pixel or
     // two; walking the target in tiles keeps the source rows in use within the caches.
-    forEachRowBand(size.height(), width, [&](int first, int end) {
+    forEachRowBand(region.height(), width, [&](int first, int end) {
         for (int tileTop = first; tileTop < end; tileTop += TileRows) {
             const int tileEnd = std::min(tileTop + TileRows, end);
             for (int tileLeft = 0; tileLeft < width; tileLeft += TileColumns) {
                 const int tileRight = std::min(tileLeft + TileColumns, width);
                 for (int y = tileTop; y < tileEnd; ++y) {
-                    const double dx = 0.5 - targetCentreX;
-                    const double dy = y + 0.5 - targetCentreY;
+                    const double dx = region.x() + 0.5 - targetCentreX;
+                    const double dy = region.y() + y + 0.5 - targetCentreY;
                     const qint64 startX =
                         std::llround((dx * c + dy * s + sourceCentreX) * FixedOne);
                     const qint64 startY =
@@ -216,6 +246,34 @@ void rotatedInto(const QImage& source, float degrees, QImage& target) {
             }
         }
     });
+}
+
+} // namespace
+
+void rotatedInto(const QImage& source, float degrees, QImage& target) {
+    if (degrees == 0.0f || source.isNull()) {
+        target = source;
+        return;
+    }
+    const QImage input = sourcePixels(source);
+    const Turn turn = turnOf(degrees);
+    const QSize size = boundingSize(input.size(), turn);
+    rotateRegion(input, turn, size, QRect(QPoint(0, 0), size), target);
+}
+
+void rotatedRegionInto(const QImage& source, float degrees, QRect region, QImage& target) {
+    const QImage input = sourcePixels(source);
+    const QSize size = rotatedSize(input.size(), degrees);
+    region &= QRect(QPoint(0, 0), size);
+    if (region.isEmpty()) {
+        target = QImage();
+        return;
+    }
+    if (degrees == 0.0f) {
+        target = input.copy(region);
+        return;
+    }
+    rotateRegion(input, turnOf(degrees), size, region, target);
 }
 
 QImage rotated(const QImage& source, float degrees) {

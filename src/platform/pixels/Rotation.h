@@ -21,4 +21,8 @@ QImage rotated(const QImage& source, float degrees);
 // target becomes a shallow copy of source.
 void rotatedInto(const QImage& source, float degrees, QImage& target);
 
+// Only the part `region` of the rotated picture (in the whole result's coordinates, clipped
+// to it), pixel for pixel as rotatedInto would give it. Target becomes region's size.
+void rotatedRegionInto(const QImage& source, float degrees, QRect region, QImage& target);
+
 } // namespace quillane

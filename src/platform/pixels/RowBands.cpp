@@ -11,9 +11,45 @@ namespace quillane {
 namespace {
 constexpr qint64 MinPixelsPerBand = 1 << 18;
 constexpr unsigned MaxBands = 16;
+// Cancellable work checks its flag about every megabyte of pixels: often enough that a
+// cancelled step stops within a fraction of a millisecond, rarely enough to cost nothing.
+constexpr qint64 PixelsPerCheck = 1 << 18;
+
+thread_local const std::atomic<bool>* t_cancelled = nullptr;
+
+void runBands(int rows, qint64 pixelsPerRow, const std::function<void(int, int)>& work);
 } // namespace
 
+CancellationScope::CancellationScope(const std::atomic<bool>& cancelled) : m_outer(t_cancelled) {
+    t_cancelled = &cancelled;
+}
+
+CancellationScope::~CancellationScope() {
+    t_cancelled = m_outer;
+}
+
 void forEachRowBand(int rows, qint64 pixelsPerRow, const std::function<void(int, int)>& work) {
+    const std::atomic<bool>* const cancelled = t_cancelled;
+    if (!cancelled || rows <= 0) {
+        runBands(rows, pixelsPerRow, work);
+        return;
+    }
+    if (cancelled->load(std::memory_order_relaxed))
+        throw WorkCancelled();
+    const int rowsPerCheck =
+        int(std::clamp<qint64>(PixelsPerCheck / std::max<qint64>(pixelsPerRow, 1), 1, rows));
+    runBands(rows, pixelsPerRow, [&](int first, int end) {
+        for (int from = first; from < end; from += rowsPerCheck) {
+            if (cancelled->load(std::memory_order_relaxed))
+                throw WorkCancelled();
+            work(from, std::min(from + rowsPerCheck, end));
+        }
+    });
+}
+
+namespace {
+
+void runBands(int rows, qint64 pixelsPerRow, const std::function<void(int, int)>& work) {
     if (rows <= 0)
         return;
     const qint64 pixels = qint64(rows) * std::max<qint64>(pixelsPerRow, 1);
@@ -51,5 +87,7 @@ void forEachRowBand(int rows, qint64 pixelsPerRow, const std::function<void(int,
             std::rethrow_exception(failure);
     }
 }
+
+} // namespace
 
 } // namespace quillane

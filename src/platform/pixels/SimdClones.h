@@ -6,7 +6,7 @@
 // (A clone for "arch=..." would be picked only on that very processor model, not on every
 // processor that has its features.)
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
-#define QUILLANE_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
+#define QUILLANE_SIMD_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define QUILLANE_SIMD_CLONES
 #endif

@@ -1,7 +1,14 @@
 #include "platform/pixels/TargetImage.h"
+#include "platform/pixels/RecycledImage.h"
 #include "platform/pixels/RowBands.h"
 
 #include "platform/core/FacilityError.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillane {
 
@@ -16,7 +23,7 @@ uchar* prepareTarget(QImage& target, QSize size) {
                       target.format() == PixelFormat;
     if (!fits) {
         target = QImage(); // drop the old buffer first, so that both never exist at once
-        target = QImage(size, PixelFormat);
+        target = recycledImage(size);
         if (target.isNull() && !size.isEmpty())
             throw FacilityError(QStringLiteral("Not enough memory for a %1 x %2 picture.")
                                     .arg(size.width())
@@ -40,6 +47,31 @@ void mapRows(const QImage& source, QImage& target,
             row(reinterpret_cast<const quint32*>(input.constScanLine(y)),
                 reinterpret_cast<quint32*>(targetBits + y * targetStride), width);
     });
+}
+
+void writeOut(const quint32* buffer, quint32* to, int count, bool past) {
+#if defined(__SSE2__)
+    if (past) {
+        int x = 0;
+        for (; x < count && (reinterpret_cast<quintptr>(to + x) & 15) != 0; ++x)
+            to[x] = buffer[x];
+        for (; x + 4 <= count; x += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + x)));
+        for (; x < count; ++x)
+            to[x] = buffer[x];
+        return;
+    }
+#else
+    Q_UNUSED(past);
+#endif
+    std::memcpy(to, buffer, size_t(count) * sizeof(quint32));
+}
+
+void finishPast() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 } // namespace quillane

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/pixels/RowBands.h"
+
 #include <QImage>
+#include <algorithm>
 
 namespace quillane {
 
@@ -22,5 +25,41 @@ uchar* prepareTarget(QImage& target, QSize size);
 // for every row. An empty source gives an empty target.
 void mapRows(const QImage& source, QImage& target,
              void (*row)(const quint32* from, quint32* to, int width));
+
+// Copies `count` pixels from a small buffer to `to`. For a large target (`past`) the
+// pixels go around the caches: the target's old contents are not read in first, which
+// spares a third of the memory traffic of a pass; finishPast() ends such a stretch.
+void writeOut(const quint32* buffer, quint32* to, int count, bool past);
+void finishPast();
+
+// Writes target from source pixel by pixel, with both cores: pixels(from, to, count) on runs
+// of a row, each into a buffer that stays in the first-level cache and is then written out
+// (past the caches for a large target). For operations where each pixel depends on the same
+// source pixel alone. An empty source gives an empty target.
+template <class Pixels> void mapPixels(const QImage& source, QImage& target, const Pixels& pixels) {
+    constexpr int Run = 1024;
+    const QImage input = sourcePixels(source);
+    if (input.isNull()) {
+        target = QImage();
+        return;
+    }
+    uchar* const targetBits = prepareTarget(target, input.size());
+    const qsizetype targetStride = target.bytesPerLine();
+    const int width = input.width();
+    const bool past = input.sizeInBytes() >= (qsizetype(8) << 20);
+    forEachRowBand(input.height(), width, [&](int first, int end) {
+        alignas(64) quint32 buffer[Run];
+        for (int y = first; y < end; ++y) {
+            const auto* from = reinterpret_cast<const quint32*>(input.constScanLine(y));
+            auto* to = reinterpret_cast<quint32*>(targetBits + y * targetStride);
+            for (int x = 0; x < width; x += Run) {
+                const int count = std::min(Run, width - x);
+                pixels(from + x, buffer, count);
+                writeOut(buffer, to + x, count, past);
+            }
+        }
+        finishPast();
+    });
+}
 
 } // namespace quillane

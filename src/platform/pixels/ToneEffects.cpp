@@ -44,11 +44,11 @@ void invertRow(const quint32* source, quint32* target, int width) {
 } // namespace
 
 void monochromeInto(const QImage& source, QImage& target) {
-    mapRows(source, target, monochromeRow);
+    mapPixels(source, target, monochromeRow);
 }
 
 void invertInto(const QImage& source, QImage& target) {
-    mapRows(source, target, invertRow);
+    mapPixels(source, target, invertRow);
 }
 
 } // namespace quillane

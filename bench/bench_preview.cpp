@@ -1,0 +1,151 @@
+// Slider steps on a 100-megapixel picture in the shown main window, as the user sees them:
+// from the change of value until the view has drawn the new picture, against the same step on
+// a 1-megapixel picture. Then a drag of 30 steps ending in a commit, against one full step.
+// Its own group: it holds a 400 MB picture and its results for about half a minute.
+#include "Bench.h"
+#include "BenchUi.h"
+#include "app/Program.h"
+#include "app/QuillaneMain.h"
+#include "editing/Adjustment.h"
+#include "platform/pixels/Filters.h"
+#include "platform/pixels/RecycledImage.h"
+#include "platform/pixels/RowBands.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <atomic>
+
+using namespace quillane;
+
+namespace {
+
+// Gradients with fine grain, made with both cores (a photo-like picture of this size would
+// take longer to make than everything measured here).
+QImage largePicture(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    forEachRowBand(height, width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+            quint32 noise = quint32(y) * 2654435761u;
+            for (int x = 0; x < width; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                const int grain = int(noise >> 29);
+                row[x] = 0xff000000u | quint32((x * 200 / width + grain) << 16) |
+                         quint32((y * 200 / height + grain) << 8) | quint32(90 + grain);
+            }
+        }
+    });
+    return image;
+}
+
+double peakResidentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// What LoadPicture leaves behind, without a file of 400 MB to decode.
+void show(TMain1& m, const QImage& picture) {
+    m.ResetSliders();
+    for (PictureControl* control : {m.Image1, m.Image2, m.Image3, m.Image4})
+        control->setBitmap(picture);
+    m.Image1->repaint();
+}
+
+struct Slider {
+    const char* name;
+    FloatSlider* slider;
+    float a, b; // alternated, so that every step is a real change of value
+};
+
+} // namespace
+
+QUILLANE_BENCH(sliders_100mp) {
+    bench::BenchUi ui;
+    createWindows(ui, {});
+    TMain1& m = *Main1;
+    m.resize(1280, 900);
+    m.show();
+    QCoreApplication::processEvents();
+    std::atomic<int> computations{0};
+    m.SliderSteps.setComputationHook([&] { ++computations; });
+
+    const QImage small = largePicture(1224, 816);
+    const QImage large = largePicture(12248, 8165);
+    const Slider sliders[] = {{"contrast", m.TrackBar1, 1.3f, 1.6f},
+                              {"hue", m.HueTrackBar1, 0.3f, -0.4f},
+                              {"blur", m.TrackBar3, 1.0f, 0.999f},
+                              {"rotation", m.TrackBar4, 30.f, 31.f}};
+    constexpr int Runs = 15;
+    auto stepAsSeen = [&](const QImage& picture, const Slider& s) {
+        show(m, picture);
+        int i = 0;
+        const double ms = ctx.medianMs(Runs, [&] {
+            s.slider->setValue(i++ % 2 ? s.a : s.b);
+            m.Image1->repaint();
+        });
+        m.Image1->Bitmap(); // the last step's work ends here, not in the next measurement
+        return ms;
+    };
+    for (const Slider& s : sliders) {
+        const double smallMs = stepAsSeen(small, s);
+        const double largeMs = stepAsSeen(large, s);
+        ctx.value(QStringLiteral("step as seen, %1, 1 MP").arg(s.name), smallMs, "ms");
+        ctx.value(QStringLiteral("step as seen, %1, 100 MP").arg(s.name), largeMs, "ms");
+        ctx.goal(QStringLiteral("step as seen %1: 100 MP within 1.2 x 1 MP").arg(s.name),
+                 largeMs <= 1.2 * smallMs,
+                 QStringLiteral("%1 x").arg(largeMs / smallMs, 0, 'f', 2));
+    }
+
+    // A drag: 30 steps drawn one after the other, then the commit, which needs the exact
+    // picture of the last step. Against one step made at full resolution with no view.
+    struct Drag {
+        const char* name;
+        FloatSlider* slider;
+        void (TMain1::*commit)();
+        float from, by;
+    };
+    const Drag drags[] = {{"contrast", m.TrackBar1, &TMain1::TrackBar1Exit, 1.0f, 0.02f},
+                          {"rotation", m.TrackBar4, &TMain1::TrackBar4Exit, 1.0f, 1.0f}};
+    for (const Drag& d : drags) {
+        show(m, large);
+        const float last = d.from + 29 * d.by;
+        const Adjustment adjustment = d.slider == m.TrackBar4 ? Adjustment::rotation(last) : [&] {
+            auto filter = TFilter::create(QStringLiteral("Contrast"));
+            filter->setValue(QStringLiteral("Contrast"), last);
+            filter->setValue(QStringLiteral("Brightness"), 0);
+            return Adjustment::fromFilter(*filter);
+        }();
+        QImage target;
+        const double fullMs = ctx.medianMs(3, [&] { adjustment.applyInto(large, target); });
+        target = QImage();
+        const int before = computations;
+        const double dragMs = ctx.medianMs(1, [&] {
+            show(m, large);
+            for (int i = 0; i < 30; ++i) {
+                d.slider->setValue(d.from + i * d.by);
+                m.Image1->repaint();
+            }
+            (m.*d.commit)();
+        });
+        ctx.value(QStringLiteral("drag of 30 %1 steps and commit, 100 MP").arg(d.name), dragMs,
+                  "ms");
+        ctx.value(QStringLiteral("one full-resolution %1 step, 100 MP").arg(d.name), fullMs, "ms");
+        // medianMs ran the drag twice (a warm-up and the measured one).
+        ctx.value(QStringLiteral("full-resolution %1 computations per drag").arg(d.name),
+                  (computations - before) / 2.0, "");
+        ctx.goal(QStringLiteral("drag of 30 %1 steps and commit within 3 full steps").arg(d.name),
+                 dragMs <= 3 * fullMs,
+                 QStringLiteral("%1 full steps").arg(dragMs / fullMs, 0, 'f', 2));
+    }
+    if (!ui.errors.isEmpty())
+        ctx.goal("sliders without errors", false, ui.errors.join("; "));
+    destroyWindows();
+    releaseRecycledMemory();
+    ctx.value("peak resident memory", peakResidentMegabytes(), "MB");
+}
