@@ -5,6 +5,7 @@
 #include "help/HelpWin.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace quillane;
@@ -43,12 +44,12 @@ private slots:
         TMain1& m = app.main();
         writePicture(app.path("p.png"), 640, 480);
         app.open(app.path("p.png"));
-        TCropPict1* startUp = CropPict1;
+        const QPointer<TCropPict1> startUp = CropPict1;
         CropPict1->close();
-        QTRY_VERIFY(!CropPict1);
-        QVERIFY(!m.CROP_FLG);
+        QTRY_VERIFY(!startUp); // released; a new window may take its address
+        QVERIFY(!CropPict1 && !m.CROP_FLG);
         QTest::mouseClick(m.CropBtn, Qt::LeftButton);
-        QVERIFY(CropPict1 && CropPict1 != startUp && m.CROP_FLG);
+        QVERIFY(CropPict1 && m.CROP_FLG);
         QCOMPARE(fields(), (QStringList{"0", "0", "640", "480"}));
         QCOMPARE(m.Rectangle1->geometry(), QRect(10, 10, 620, 460));
     }
