@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace quillane {
@@ -7,6 +8,13 @@ namespace quillane {
 // Pictures larger than this many pixels are refused: enough for any camera photo, small
 // enough that a hostile header cannot make us allocate gigabytes.
 inline constexpr qint64 kDefaultPixelBudget = 256'000'000;
+// Pictures that peers send are untrusted twice over: a smaller budget (64 MP, still above any
+// ordinary photo).
+inline constexpr qint64 kNetworkPixelBudget = 64'000'000;
+
+// The extension of the readable format whose signature `head` (the first bytes of the data)
+// starts with; empty when it is none of them.
+QString pictureExtensionFromContent(QByteArrayView head);
 
 // The extension of a file name or path, without the dot, ASCII letters lower-cased: the text
 // after the last dot of the last path segment; empty when that segment has no dot.
