@@ -10,6 +10,7 @@ packages=(
   xvfb xauth openbox fonts-dejavu-core
   gdk-pixbuf-tests checkit-tiff
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils
+  clang libclang-rt-14-dev iproute2 util-linux
 )
 
 missing=()
