@@ -560,18 +560,17 @@ void LinkEngine::dropSession(quint64 key, bool remoteEnded) {
 }
 
 void LinkEngine::shutdown() {
-    for (const auto& [key, session] : m_sessions) {
-        if (session->stage == Stage::Paired) {
-            send(*session, FrameType::Shutdown, {});
-            session->socket->flush();
-        }
-    }
     std::vector<quint64> keys;
     for (const auto& [key, session] : m_sessions)
         keys.push_back(key);
     for (quint64 key : keys) {
+        // Signals off first: a failing write must not end the session under our feet.
         QTcpSocket* socket = m_sessions[key]->socket;
         socket->disconnect(this);
+        if (m_sessions[key]->stage == Stage::Paired) {
+            send(*m_sessions[key], FrameType::Shutdown, {});
+            socket->flush();
+        }
         socket->close();
         dropSession(key, false);
         delete socket;
