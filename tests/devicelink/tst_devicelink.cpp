@@ -128,6 +128,16 @@ private slots:
         QVERIFY(received.wait(5000));
     }
 
+    void nothingFoundLeavesSendDisabled() {
+        LinkedCopy copy;
+        QSignalSpy ended(&copy.link.TethMangr1, &LinkManager::endManagersDiscovery);
+        copy.link.FindList();
+        QVERIFY(ended.wait(5000));
+        QVERIFY(ended.first().first().value<QList<ManagerInfo>>().isEmpty());
+        QVERIFY(!copy.host.sendEnabled);
+        QCOMPARE(copy.host.list.count(), 0);
+    }
+
     void sendWithNothingShownOrNoPeerChosen() {
         LinkedCopy copy;
         copy.host.state().WKCONNECTED = false;
