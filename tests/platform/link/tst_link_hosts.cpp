@@ -61,6 +61,8 @@ private slots:
     void aPictureCrossesToTheOtherHost() {
         if (geteuid() != 0)
             QSKIP("needs root to make network namespaces");
+        if (QProcess::execute("unshare", {"-n", "true"}) != 0)
+            QSKIP("this system refuses new network namespaces (no CAP_SYS_ADMIN)");
         TwoHosts hosts;
         QVERIFY2(hosts.ready, "could not make the namespaces");
         QTemporaryDir folder;
