@@ -48,9 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     if (data[0] & 1) {
         if (auto datagram = parseDatagram(bytes)) {
-            // What parses must encode back to a datagram that parses to the same fields.
+            // What parses encodes back to a datagram that parses to the same manager (the text
+            // may differ: bytes that are not UTF-8 come back as replacement characters).
             const auto again = parseDatagram(encodeDatagram(*datagram));
-            if (!again || again->manager != datagram->manager || again->text != datagram->text)
+            if (!again || again->manager != datagram->manager ||
+                again->tcpPort != datagram->tcpPort || again->kind != datagram->kind)
                 __builtin_trap();
         }
         return 0;
