@@ -19,6 +19,7 @@
 #include "printing/PrintPict.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -68,6 +69,7 @@ TMain1::TMain1(Ui& ui, const QStringList& arguments)
     setObjectName(QStringLiteral("Main1"));
     setWindowTitle(QStringLiteral("Quillane"));
     createControls();
+    m_deviceLink = std::make_unique<DeviceLink>(*this, m_ui, this);
     resize(781, 500);
     move(0, 0);
     FormCreate(arguments);
@@ -116,9 +118,9 @@ void TMain1::FormShow() {
     HGRIDLINES_FLG = true;
     VGRIDLINES_FLG = true;
     OpenOptions();
-    TetheringAppProfile1.Text = profileText(LOCAL_USER, int(m_random.bounded(150)));
-    TethMangr1.Enabled = true;
-    TetheringAppProfile1.Enabled = true;
+    m_deviceLink->TetheringAppProfile1.setText(profileText(LOCAL_USER, int(m_random.bounded(150))));
+    m_deviceLink->TethMangr1.setEnabled(true);
+    m_deviceLink->TetheringAppProfile1.setEnabled(true);
     FindList();
     SetOptions();
     OpenFavorites();
@@ -162,7 +164,34 @@ void TMain1::closeEvent(QCloseEvent* event) {
 // ---- Options store, catalogue and link: their subsystems fill these in ----
 
 // The options store is in MainOptions.cpp, the catalogue in catalogue/MainCatalogue.cpp.
-void TMain1::FindList() {}
+void TMain1::FindList() {
+    m_deviceLink->FindList();
+}
+
+void TMain1::SendPictBtnClick() {
+    m_deviceLink->SendPictBtnClick();
+}
+
+QImage TMain1::workingPicture() const {
+    return Image1->Bitmap();
+}
+
+void TMain1::showReceivedPicture(const QImage& picture) {
+    Image1->setBitmap(picture);
+}
+
+void TMain1::setSendEnabled(bool enabled) {
+    SendPictBtn->setEnabled(enabled);
+}
+
+QComboBox* TMain1::peerList() {
+    if (!m_peerList) {
+        m_peerList = new QComboBox(this);
+        m_peerList->setObjectName(QStringLiteral("CMBUSERS"));
+        m_peerList->hide();
+    }
+    return m_peerList;
+}
 
 // ---- Layout ----
 
@@ -435,6 +464,7 @@ void TMain1::connectHandlers() {
     on(OptionsBtn, &QPushButton::clicked, [this] { OptionsBtnClick(); });
     on(PrintBtn, &QPushButton::clicked, [this] { PrintBtnClick(); });
     on(FavoritesBtn, &QPushButton::clicked, [this] { FavoritesBtnClick(); });
+    on(SendPictBtn, &QPushButton::clicked, [this] { SendPictBtnClick(); });
     on(Image1, &PictureControl::doubleClicked, [this] { Image1DblClick(); });
     on(ListBox1, &ThumbnailStrip::pictureDoubleClicked, [this] { Image2DblClick(); });
     connect(ListBox1, &ThumbnailStrip::itemClicked, this, [this](ThumbnailItem* item) {

@@ -3,7 +3,8 @@
 #include "catalogue/CatalogueHost.h"
 #include "crop/CropHost.h"
 #include "desktop/DesktopHost.h"
-#include "devicelink/Tethering.h"
+#include "devicelink/DeviceLink.h"
+#include "devicelink/DeviceLinkHost.h"
 #include "editing/CropFrame.h"
 #include "editing/DisplayEffects.h"
 #include "editing/FloatSlider.h"
@@ -35,6 +36,7 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 
 namespace quillane {
@@ -53,7 +55,8 @@ class TMain1 : public QWidget,
                public HelpHost,
                public OptionsHost,
                public PrintHost,
-               public DesktopHost {
+               public DesktopHost,
+               public DeviceLinkHost {
     Q_OBJECT
 public:
     // Runs the creation handler; `arguments` are the command-line arguments after the
@@ -74,6 +77,8 @@ public:
     void UpDateOptionsFile();
     void UpDatePositions();
     void FindList();
+    void SendPictBtnClick();
+    DeviceLink& deviceLink() const { return *m_deviceLink; }
     int InStrRev(const QString& WrkString, QChar WrkChar) const;
 
     // Handlers (public so that tests and other windows can drive them as the framework does).
@@ -212,8 +217,6 @@ public:
 
     FileDialogSettings OpenDialog1;
     FileDialogSettings SaveDialog1;
-    TetheringManager TethMangr1;
-    TetheringAppProfile TetheringAppProfile1;
 
     // ---- Options store and catalogue (app/MainOptions.cpp, app/MainCatalogue.cpp) ----
     Table* ClientDataSet1 = nullptr;             // favourites, "Favorites.cds"
@@ -239,6 +242,12 @@ signals:
     void closed();
 
 protected:
+    // DeviceLinkHost
+    QImage workingPicture() const override;
+    void showReceivedPicture(const QImage& picture) override;
+    void setSendEnabled(bool enabled) override;
+    QComboBox* peerList() override;
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -263,6 +272,8 @@ private:
     void on(Sender* sender, Signal signal, Handler handler);
 
     Ui& m_ui;
+    std::unique_ptr<DeviceLink> m_deviceLink; // the link's manager and profile
+    QComboBox* m_peerList = nullptr;          // until the options window's CMBUSERS takes its place
     QRandomGenerator m_random;
     PictureLoader m_pictureLoader;
     PictureFileCache m_pictureFiles{m_pictureLoader};

@@ -3,11 +3,19 @@
 
 namespace quillane {
 
+bool isOwnManagerText(const QString& text) {
+    return text == kManagerText;
+}
+
+bool passesProfileNameTest(const QString& text) {
+    return text.startsWith(kProfilePrefix, Qt::CaseSensitive);
+}
+
 QString profileText(const QString& localUser, int number) {
     const QString name = trimBlanksAndControls(localUser).isEmpty()
                              ? QString::number(number)
                              : localUser + u' ' + QString::number(number);
-    return QStringLiteral("VelloranApp1:") + name;
+    return kProfilePrefix + u':' + name;
 }
 
 } // namespace quillane

@@ -150,8 +150,8 @@ private slots:
         QCOMPARE(m.WKIMG_COUNT, 1);
         QCOMPARE(m.Image4->Bitmap().size(), QSize(40, 30));
         // The user name reaches the link profile's text.
-        QVERIFY2(m.TetheringAppProfile1.Text.startsWith("VelloranApp1:Ann "),
-                 qPrintable(m.TetheringAppProfile1.Text));
+        QVERIFY2(m.deviceLink().TetheringAppProfile1.text().startsWith("VelloranApp1:Ann "),
+                 qPrintable(m.deviceLink().TetheringAppProfile1.text()));
         QVERIFY(second.ui.errors.isEmpty());
     }
 

@@ -49,11 +49,12 @@ private slots:
         QCOMPARE(m.size(), QSize(781, 500));
         QCOMPARE(m.pos(), QPoint(0, 0));
         // The link profile is named and the link switched on.
-        const auto match =
-            QRegularExpression("^VelloranApp1:(\\d+)$").match(m.TetheringAppProfile1.Text);
-        QVERIFY2(match.hasMatch(), qPrintable(m.TetheringAppProfile1.Text));
+        const auto match = QRegularExpression("^VelloranApp1:(\\d+)$")
+                               .match(m.deviceLink().TetheringAppProfile1.text());
+        QVERIFY2(match.hasMatch(), qPrintable(m.deviceLink().TetheringAppProfile1.text()));
         QVERIFY(match.captured(1).toInt() >= 0 && match.captured(1).toInt() <= 149);
-        QVERIFY(m.TethMangr1.Enabled && m.TetheringAppProfile1.Enabled);
+        QVERIFY(m.deviceLink().TethMangr1.isEnabled() &&
+                m.deviceLink().TetheringAppProfile1.isEnabled());
         QVERIFY(app.ui.errors.isEmpty());
     }
 

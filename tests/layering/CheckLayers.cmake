@@ -3,29 +3,34 @@
 #
 # The layers, lowest first:
 #   platform/core                      the program's own plumbing, Qt's non-GUI parts only
-#   platform/pixels, platform/pictureio, platform/table, platform/ui
+#   platform/pixels, platform/pictureio, platform/table, platform/style, platform/ui
 #                                      each on core only, never on one another
+#   platform/link                      on core, and on pictureio to tell pictures by content
 #   editing                            picture copies and their controls, on the platform
 #   the subsystems (help, options, printing, devicelink, crop, catalogue, camera, desktop)
 #                                      on editing and the platform, never on one another
 #   app                                the main window and start-up, on everything
+#   peer                               the command-line peer, on the platform only
 # Only app chooses the real dialogs, so only app includes platform/ui. A folder under src
 # not named here fails the check until it is given a layer.
 
 cmake_minimum_required(VERSION 3.22)
 
-set(platform_libraries platform/pixels platform/pictureio platform/table platform/style)
+set(platform_libraries platform/pixels platform/pictureio platform/table platform/style
+    platform/link)
 set(subsystems help options printing devicelink crop catalogue camera desktop)
 
 set(allowed_platform/core "")
 foreach(library IN LISTS platform_libraries ITEMS platform/ui)
     set(allowed_${library} platform/core)
 endforeach()
+set(allowed_platform/link platform/core platform/pictureio)
 set(allowed_editing platform/core ${platform_libraries})
 foreach(subsystem IN LISTS subsystems)
     set(allowed_${subsystem} editing platform/core ${platform_libraries})
 endforeach()
 set(allowed_app editing platform/core ${platform_libraries} platform/ui ${subsystems})
+set(allowed_peer platform/core ${platform_libraries})
 
 # KNOWN EXCEPTIONS: "<file under src>|<included header>" pairs tolerated while a move is under
 # way; each must still occur. Empty: every include follows the layers.

@@ -84,4 +84,26 @@ QString saveErrorMessage(const QString& path) {
     return QStringLiteral("Saving bitmap failed (%1).").arg(path);
 }
 
+QString pictureExtensionFromContent(QByteArrayView head) {
+    struct Signature {
+        QByteArrayView bytes;
+        const char* extension;
+    };
+    static const Signature signatures[] = {
+        {QByteArrayView("\x89PNG\r\n\x1a\n", 8), "png"},
+        {QByteArrayView("\xff\xd8\xff", 3), "jpg"},
+        {QByteArrayView("GIF87a", 6), "gif"},
+        {QByteArrayView("GIF89a", 6), "gif"},
+        {QByteArrayView("BM", 2), "bmp"},
+        {QByteArrayView("II*\0", 4), "tif"},
+        {QByteArrayView("MM\0*", 4), "tif"},
+        {QByteArrayView("II\xbc", 3), "wmp"},
+        {QByteArrayView("\0\0\1\0", 4), "ico"},
+    };
+    for (const Signature& signature : signatures)
+        if (head.startsWith(signature.bytes))
+            return QString::fromLatin1(signature.extension);
+    return {};
+}
+
 } // namespace quillane

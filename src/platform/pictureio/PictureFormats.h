@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <span>
 
@@ -13,6 +14,13 @@ class PixelBufferProvider;
 // Pictures larger than this many pixels are refused: enough for any camera photo, small
 // enough that a hostile header cannot make us allocate gigabytes.
 inline constexpr qint64 kDefaultPixelBudget = 256'000'000;
+// Pictures that peers send are untrusted twice over: a smaller budget (64 MP, still above any
+// ordinary photo).
+inline constexpr qint64 kNetworkPixelBudget = 64'000'000;
+
+// The extension of the readable format whose signature `head` (the first bytes of the data)
+// starts with; empty when it is none of them.
+QString pictureExtensionFromContent(QByteArrayView head);
 
 // One picture file format, chosen by the file's extension. The dialogs' filters, the
 // extension checks and the codec dispatch all read this table, so a format is added in one

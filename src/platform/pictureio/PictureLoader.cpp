@@ -82,8 +82,18 @@ QImage PictureLoader::load(const QString& path) {
     if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return fail();
 
+    return load(file.fd, extension, path);
+}
+
+QImage PictureLoader::load(int fd, const QString& extension, const QString& name) {
+    const auto fail = [&]() -> QImage {
+        ++m_statistics.failures;
+        throw FacilityError(loadErrorMessage(name));
+    };
+    if (!isReadableExtension(extension) || lseek(fd, 0, SEEK_SET) != 0)
+        return fail();
     QImage picture;
-    switch (m_decoder->decode(file.fd, extension, m_pixelBudget, m_timeLimit, picture)) {
+    switch (m_decoder->decode(fd, extension, m_pixelBudget, m_timeLimit, picture)) {
     case DecoderProcess::Outcome::Decoded:
         break;
     case DecoderProcess::Outcome::Crashed:

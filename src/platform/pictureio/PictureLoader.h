@@ -31,6 +31,9 @@ public:
     PictureLoader& operator=(const PictureLoader&) = delete;
 
     QImage load(const QString& path);
+    // Decodes an open regular file (or memory file) from its start with the decoder of
+    // `extension`; `name` goes into the load error.
+    QImage load(int fd, const QString& extension, const QString& name);
 
     // From any thread: the load under way, and every later one, fails at once.
     void abandon();

@@ -1,0 +1,143 @@
+#include "devicelink/DeviceLink.h"
+#include "platform/core/FacilityError.h"
+#include "platform/core/Guard.h"
+#include "platform/pictureio/PictureEncoding.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <unistd.h>
+
+namespace quillane {
+
+namespace {
+
+// The picture format of a received stream, from its first bytes.
+QString formatOf(const RemoteResource& resource) {
+    if (!resource.payload)
+        return {};
+    char head[16] = {};
+    const ssize_t n = pread(resource.payload->fd(), head, sizeof head, 0);
+    return n > 0 ? pictureExtensionFromContent(QByteArrayView(head, n)) : QString();
+}
+
+} // namespace
+
+DeviceLink::DeviceLink(DeviceLinkHost& host, Ui& ui, QWidget* window)
+    : m_host(host), m_ui(ui), m_window(window) {
+    TethMangr1.setObjectName(QStringLiteral("TethMangr1"));
+    TethMangr1.setText(kManagerText);
+    TetheringAppProfile1.setObjectName(QStringLiteral("TetheringAppProfile1"));
+    TetheringAppProfile1.setText(kProfilePrefix);
+    // A peer's picture is decoded in the helper, within the network budget and a short time.
+    m_receivedPictures.setTimeLimit(std::chrono::seconds(5));
+
+    on(&LinkManager::endManagersDiscovery, &DeviceLink::TethMangr1EndManagersDiscovery);
+    on(&LinkManager::endProfilesDiscovery, &DeviceLink::TethMangr1EndProfilesDiscovery);
+    on(&LinkManager::remoteManagerShutdown, &DeviceLink::TethMangr1RemoteManagerShutdown);
+    connect(&TethMangr1, &LinkManager::requestManagerPassword, this,
+            &DeviceLink::TethMangr1RequestManagerPassword);
+    connect(&TetheringAppProfile1, &AppProfile::resourceReceived, this,
+            [this](const RemoteResource& resource) {
+                runGuarded(m_ui, m_window, [&] { TetheringAppProfile1ResourceReceived(resource); });
+            });
+}
+
+DeviceLink::~DeviceLink() = default;
+
+template <class... Args, class Handler>
+void DeviceLink::on(void (LinkManager::*signal)(Args...), Handler handler) {
+    connect(&TethMangr1, signal, this, [this, handler](Args... args) {
+        runGuarded(m_ui, m_window, [&] { (this->*handler)(args...); });
+    });
+}
+
+void DeviceLink::FindList() {
+    // 1. Empty the list, 2. disable Send, 3. drop every pairing, last first, 4. search.
+    m_host.peerList()->clear();
+    m_host.setSendEnabled(false);
+    const QList<ManagerInfo> paired = TethMangr1.pairedManagers();
+    for (qsizetype i = paired.size() - 1; i >= 0; --i)
+        TethMangr1.unpairManager(paired[i]);
+    TethMangr1.discoverManagers();
+}
+
+void DeviceLink::TethMangr1EndManagersDiscovery(const QList<ManagerInfo>& managers) {
+    for (const ManagerInfo& manager : managers)
+        if (isOwnManagerText(manager.text))
+            TethMangr1.pairManager(manager);
+    if (!managers.isEmpty())
+        m_host.setSendEnabled(true);
+}
+
+void DeviceLink::TethMangr1EndProfilesDiscovery(const QList<ProfileInfo>&) {
+    UpDateUserList();
+}
+
+void DeviceLink::TethMangr1RemoteManagerShutdown(const QUuid&) {
+    UpDateUserList();
+}
+
+void DeviceLink::TethMangr1RequestManagerPassword(const QUuid&, QString& password) {
+    password = kPeerPassword;
+}
+
+void DeviceLink::UpDateUserList() {
+    QComboBox* list = m_host.peerList();
+    list->clear();
+    m_host.setSendEnabled(false);
+    for (const ProfileInfo& profile : TethMangr1.remoteProfiles())
+        if (passesProfileNameTest(profile.text))
+            list->addItem(profile.text, QVariant::fromValue(profile));
+    if (list->count() == 0)
+        return;
+    list->setCurrentIndex(0);
+    for (int i = 0; i < list->count(); ++i)
+        m_host.state().WKCONNECTED =
+            TetheringAppProfile1.connectTo(list->itemData(i).value<ProfileInfo>());
+    m_host.setSendEnabled(true);
+}
+
+void DeviceLink::SendPictBtnClick() {
+    SendPicture();
+}
+
+ProfileInfo DeviceLink::chosenPeer() const {
+    const QComboBox* list = m_host.peerList();
+    if (list->currentIndex() < 0)
+        throw FacilityError(QStringLiteral("Argument out of range"));
+    return list->currentData().value<ProfileInfo>();
+}
+
+void DeviceLink::SendPicture() {
+    // 1. A copy of the working picture; 2. nothing shown: stop; 3. connect again when the
+    // last attempt failed; 4. encode it as PNG; 5. send it to the chosen peer.
+    const QImage picture = m_host.workingPicture();
+    if (picture.isNull())
+        return;
+    const ProfileInfo peer = chosenPeer();
+    if (!m_host.state().WKCONNECTED)
+        m_host.state().WKCONNECTED = TetheringAppProfile1.connectTo(peer);
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    if (!encodePicture(picture, QStringLiteral("png"), stream))
+        throw FacilityError(QStringLiteral("Encoding the picture failed."));
+    TetheringAppProfile1.sendStream(peer, QStringLiteral("Picture"), stream);
+}
+
+void DeviceLink::TetheringAppProfile1ResourceReceived(const RemoteResource& resource) {
+    // Any picture format, recognised from the data; anything else leaves the picture as it
+    // was, without a message.
+    const QString format = formatOf(resource);
+    if (format.isEmpty())
+        return;
+    QImage picture;
+    try {
+        picture = m_receivedPictures.load(resource.payload->fd(), format,
+                                          QStringLiteral("received picture"));
+    } catch (const FacilityError&) {
+        return;
+    }
+    m_host.showReceivedPicture(picture);
+}
+
+} // namespace quillane

@@ -1,0 +1,207 @@
+// quillane-peer: a command-line peer of Quillane's device link, on the same link library.
+//   quillane-peer [--user NAME] list
+//   quillane-peer [--user NAME] send FILE [--to PROFILE-TEXT]
+//   quillane-peer [--user NAME] receive DIR [--count N]
+#include "platform/core/FacilityError.h"
+#include "platform/link/AppProfile.h"
+#include "platform/link/LinkManager.h"
+#include "platform/pictureio/PictureFormats.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace quillane;
+
+namespace {
+
+const QString kManagerText = QStringLiteral("Velloran");
+const QString kProfilePrefix = QStringLiteral("VelloranApp1");
+int stopPipe[2] = {-1, -1};
+
+void requestStop(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(stopPipe[1], &byte, 1);
+}
+
+void print(const QString& line, FILE* stream = stdout) {
+    std::fprintf(stream, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stream);
+}
+
+// Finds the managers of Quillane copies, pairs with each and returns once every pairing has
+// listed its profiles (or after a few seconds). Calls `done` with the listed profiles.
+class Search : public QObject {
+public:
+    Search(LinkManager& manager, std::function<void(QList<ProfileInfo>)> done)
+        : m_manager(manager), m_done(std::move(done)) {
+        connect(&manager, &LinkManager::endManagersDiscovery, this,
+                [this](const QList<ManagerInfo>& managers) {
+                    for (const ManagerInfo& info : managers)
+                        if (info.text == kManagerText) {
+                            ++m_waiting;
+                            m_manager.pairManager(info);
+                        }
+                    if (m_waiting == 0)
+                        finish();
+                    else
+                        QTimer::singleShot(3000, this, [this] { finish(); });
+                });
+        connect(&manager, &LinkManager::endProfilesDiscovery, this, [this] {
+            if (--m_waiting <= 0)
+                finish();
+        });
+        // Pairing with a manager that has a password of its own: the peers' shared one.
+        connect(&manager, &LinkManager::requestManagerPassword, this,
+                [](const QUuid&, QString& password) { password = QStringLiteral("8352"); });
+    }
+    void start() { m_manager.discoverManagers(); }
+
+private:
+    void finish() {
+        if (m_finished)
+            return;
+        m_finished = true;
+        QList<ProfileInfo> listed;
+        for (const ProfileInfo& profile : m_manager.remoteProfiles())
+            if (profile.text.startsWith(kProfilePrefix))
+                listed.append(profile);
+        m_done(listed);
+    }
+
+    LinkManager& m_manager;
+    std::function<void(QList<ProfileInfo>)> m_done;
+    int m_waiting = 0;
+    bool m_finished = false;
+};
+
+int saveReceived(const RemoteResource& resource, const QDir& folder, int number) {
+    const QByteArray bytes = resource.readAll();
+    const QString extension =
+        pictureExtensionFromContent(QByteArrayView(bytes).first(qMin<qsizetype>(bytes.size(), 16)));
+    if (extension.isEmpty()) {
+        print(
+            QStringLiteral("ignored a resource that is not a picture (%1 bytes)").arg(bytes.size()),
+            stderr);
+        return 0;
+    }
+    const QString path = folder.filePath(
+        QStringLiteral("picture-%1.%2").arg(number, 3, 10, QLatin1Char('0')).arg(extension));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        print(QStringLiteral("cannot write %1").arg(path), stderr);
+        return 0;
+    }
+    print(path);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quillane-peer"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A peer of Quillane's device link.\n"
+        "  list                       the Quillane profiles found on the network\n"
+        "  send FILE [--to PROFILE]   sends a picture file (to the first profile found)\n"
+        "  receive DIR [--count N]    saves each picture sent to this peer into DIR\n"
+        "QUILLANE_LINK_INTERFACES limits the interfaces used."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("user"), QStringLiteral("Name shown to others."),
+                      QStringLiteral("NAME"), QStringLiteral("quillane-peer")});
+    parser.addOption({QStringLiteral("to"), QStringLiteral("Profile text to send to."),
+                      QStringLiteral("PROFILE-TEXT")});
+    parser.addOption({QStringLiteral("count"), QStringLiteral("Pictures to receive, then stop."),
+                      QStringLiteral("N"), QStringLiteral("0")});
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("list, send or receive"));
+    parser.process(app);
+    const QStringList arguments = parser.positionalArguments();
+    const QString command = arguments.value(0);
+    if (!(command == u"list" && arguments.size() == 1) &&
+        !((command == u"send" || command == u"receive") && arguments.size() == 2)) {
+        print(parser.helpText(), stderr);
+        return 64;
+    }
+
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stopPipe) == 0) {
+        std::signal(SIGINT, requestStop);
+        std::signal(SIGTERM, requestStop);
+    }
+    QSocketNotifier stopNotifier(stopPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [] { qApp->exit(0); });
+
+    LinkManager manager;
+    manager.setObjectName(QStringLiteral("quillane-peer"));
+    manager.setText(kManagerText);
+    manager.setEnabled(true);
+    AppProfile profile(manager);
+    profile.setText(kProfilePrefix + u':' + parser.value(QStringLiteral("user")));
+    profile.setEnabled(true);
+
+    QByteArray picture;
+    if (command == u"send") {
+        QFile file(arguments[1]);
+        if (!file.open(QIODevice::ReadOnly)) {
+            print(QStringLiteral("cannot read %1").arg(arguments[1]), stderr);
+            return 66;
+        }
+        picture = file.readAll();
+    }
+    const QDir folder(command == u"receive" ? arguments[1] : QString());
+    if (command == u"receive" && !folder.exists()) {
+        print(QStringLiteral("no folder %1").arg(arguments[1]), stderr);
+        return 66;
+    }
+    const int count = parser.value(QStringLiteral("count")).toInt();
+    int received = 0;
+    QObject::connect(&profile, &AppProfile::resourceReceived, &app,
+                     [&](const RemoteResource& resource) {
+                         if (command != u"receive")
+                             return;
+                         received += saveReceived(resource, folder, received + 1);
+                         if (count > 0 && received >= count)
+                             qApp->exit(0);
+                     });
+
+    Search search(manager, [&](const QList<ProfileInfo>& listed) {
+        if (command == u"list") {
+            for (const ProfileInfo& info : listed)
+                print(info.text);
+            qApp->exit(0);
+        } else if (command == u"send") {
+            const QString to = parser.value(QStringLiteral("to"));
+            for (const ProfileInfo& info : listed) {
+                if (!to.isEmpty() && info.text != to)
+                    continue;
+                try {
+                    profile.connectTo(info);
+                    const bool taken = profile.sendStream(info, QStringLiteral("Picture"), picture);
+                    print(taken ? QStringLiteral("sent to %1").arg(info.text)
+                                : QStringLiteral("%1 did not take it").arg(info.text));
+                    qApp->exit(taken ? 0 : 1);
+                } catch (const FacilityError& error) {
+                    print(error.message(), stderr);
+                    qApp->exit(1);
+                }
+                return;
+            }
+            print(QStringLiteral("no peer found"), stderr);
+            qApp->exit(2);
+        } else {
+            print(QStringLiteral("listening as %1").arg(profile.text()));
+        }
+    });
+    QTimer::singleShot(0, &search, [&] { search.start(); });
+    return app.exec();
+}

@@ -1,0 +1,585 @@
+#include "platform/link/LinkEngine.h"
+
+#include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QtEndian>
+#include <algorithm>
+#include <optional>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace quillane {
+
+using namespace link;
+
+namespace {
+
+constexpr qint64 kReadBuffer = 2 << 20;               // socket buffer, above one frame
+constexpr qint64 kWriteAhead = 4 << 20;               // bytes queued on a socket while sending
+constexpr qint64 kMaxOutstanding = qint64(512) << 20; // received payloads not yet released
+
+bool writeAll(int fd, QByteArrayView bytes) {
+    while (!bytes.isEmpty()) {
+        const ssize_t n = ::write(fd, bytes.data(), size_t(bytes.size()));
+        if (n <= 0)
+            return false;
+        bytes = bytes.sliced(n);
+    }
+    return true;
+}
+
+} // namespace
+
+struct LinkEngine::Session {
+    quint64 key = 0;
+    QTcpSocket* socket = nullptr;
+    QTimer* deadline = nullptr;
+    bool outgoing = false;
+    Stage stage = Stage::Hello;
+    FrameSplitter splitter;
+    ManagerInfo remote;
+
+    struct PendingConnect {
+        QUuid local;
+        QUuid remote;
+        Reply<bool> reply;
+    };
+    std::map<quint32, PendingConnect> connects;
+
+    struct Incoming {
+        StreamBegin begin;
+        quint64 received = 0;
+        int fd = -1;
+    };
+    std::optional<Incoming> incoming;
+
+    struct Outgoing {
+        quint32 id = 0;
+        QByteArray data;
+        qsizetype offset = 0;
+        Reply<SendOutcome> reply;
+    };
+    std::optional<Outgoing> sending;
+};
+
+LinkEngine::LinkEngine(QUuid identifier)
+    : m_identifier(identifier), m_outstanding(std::make_shared<std::atomic<qint64>>(0)) {}
+
+LinkEngine::~LinkEngine() = default;
+
+void LinkEngine::configure(const QString& text, const QString& password,
+                           const std::vector<ProfileEntry>& profiles) {
+    m_text = text;
+    m_password = password;
+    m_profiles = profiles;
+}
+
+bool LinkEngine::hasProfile(const QUuid& id) const {
+    for (const ProfileEntry& profile : m_profiles)
+        if (profile.id == id)
+            return true;
+    return false;
+}
+
+// ---- Discovery ----
+
+void LinkEngine::enable() {
+    if (m_enabled)
+        return;
+    m_enabled = true;
+    const QStringList allowed = allowedLinkInterfaces();
+    m_interfacesLimited = !allowed.isEmpty();
+    m_networks = linkNetworks(allowed);
+
+    m_server = new QTcpServer(this);
+    m_server->listen(sessionListenAddress(m_networks, m_interfacesLimited), 0);
+    connect(m_server, &QTcpServer::newConnection, this, &LinkEngine::acceptSessions);
+
+    // Several managers on one host share the discovery port; broadcasts reach each of them.
+    m_listener = new QUdpSocket(this);
+    m_listener->bind(QHostAddress::AnyIPv4, linkDiscoveryPort(),
+                     QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+    connect(m_listener, &QUdpSocket::readyRead, this, [this] { readDiscovery(m_listener); });
+    m_querier = new QUdpSocket(this);
+    m_querier->bind(QHostAddress::AnyIPv4, 0);
+    connect(m_querier, &QUdpSocket::readyRead, this, [this] { readDiscovery(m_querier); });
+
+    m_discoveryEnd = new QTimer(this);
+    m_discoveryEnd->setSingleShot(true);
+    connect(m_discoveryEnd, &QTimer::timeout, this, [this] { emit managersDiscovered(m_found); });
+    m_discoveryRepeat = new QTimer(this);
+    m_discoveryRepeat->setSingleShot(true);
+    connect(m_discoveryRepeat, &QTimer::timeout, this, &LinkEngine::sendQueries);
+}
+
+void LinkEngine::discover(std::chrono::milliseconds window) {
+    if (!m_enabled)
+        return;
+    m_networks = linkNetworks(allowedLinkInterfaces()); // interfaces come and go
+    m_found.clear();
+    sendQueries();
+    // One repeat, for a datagram lost on a busy network.
+    m_discoveryRepeat->start(window / 3);
+    m_discoveryEnd->start(window);
+}
+
+void LinkEngine::sendQueries() {
+    Datagram query;
+    query.kind = DatagramKind::Query;
+    query.manager = m_identifier;
+    query.tcpPort = m_server->serverPort();
+    query.text = m_text;
+    const QByteArray bytes = encodeDatagram(query);
+    for (const LinkNetwork& network : m_networks)
+        m_querier->writeDatagram(bytes, network.broadcast, linkDiscoveryPort());
+}
+
+void LinkEngine::readDiscovery(QUdpSocket* socket) {
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram received = socket->receiveDatagram(kMaxDatagram + 1);
+        const std::optional<Datagram> datagram = parseDatagram(received.data());
+        if (!datagram || datagram->manager == m_identifier ||
+            !isOnLinkNetworks(received.senderAddress(), m_networks))
+            continue;
+        if (socket == m_listener && datagram->kind == DatagramKind::Query) {
+            answerQuery(received.senderAddress(), quint16(received.senderPort()));
+        } else if (socket == m_querier && datagram->kind == DatagramKind::Answer &&
+                   m_discoveryEnd->isActive() && datagram->tcpPort != 0) {
+            const bool known = std::any_of(m_found.begin(), m_found.end(), [&](const auto& m) {
+                return m.identifier == datagram->manager;
+            });
+            if (!known)
+                m_found.append({datagram->manager, datagram->text,
+                                QHostAddress(received.senderAddress().toIPv4Address()),
+                                datagram->tcpPort});
+        }
+    }
+}
+
+void LinkEngine::answerQuery(const QHostAddress& from, quint16 port) {
+    Datagram answer;
+    answer.kind = DatagramKind::Answer;
+    answer.manager = m_identifier;
+    answer.tcpPort = m_server->serverPort();
+    answer.text = m_text;
+    m_listener->writeDatagram(encodeDatagram(answer), from, port);
+}
+
+// ---- Sessions ----
+
+int LinkEngine::unpairedCount() const {
+    int count = 0;
+    for (const auto& [key, session] : m_sessions)
+        count += session->stage != Stage::Paired;
+    return count;
+}
+
+void LinkEngine::acceptSessions() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        if (!isOnLinkNetworks(socket->peerAddress(), m_networks) ||
+            unpairedCount() >= m_limits.maxUnpaired) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        Session& session = addSession(socket, false, Stage::Hello);
+        session.deadline->start(m_limits.identifyDeadline);
+    }
+}
+
+LinkEngine::Session& LinkEngine::addSession(QTcpSocket* socket, bool outgoing, Stage stage) {
+    const quint64 key = m_nextSession++;
+    auto session = std::make_unique<Session>();
+    session->key = key;
+    session->socket = socket;
+    session->outgoing = outgoing;
+    session->stage = stage;
+    session->deadline = new QTimer(socket);
+    session->deadline->setSingleShot(true);
+    socket->setParent(this);
+    // Never more than one frame waits in memory, whatever the peer sends.
+    socket->setReadBufferSize(kReadBuffer);
+    connect(session->deadline, &QTimer::timeout, this, [this, key] { dropSession(key, true); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, key] {
+        if (auto it = m_sessions.find(key); it != m_sessions.end())
+            readSession(*it->second);
+    });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, key] {
+        if (auto it = m_sessions.find(key); it != m_sessions.end())
+            pumpOutgoing(*it->second);
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, key] { dropSession(key, true); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, key] { dropSession(key, true); });
+    if (outgoing)
+        connect(socket, &QTcpSocket::connected, this, [this, key] {
+            auto it = m_sessions.find(key);
+            if (it == m_sessions.end())
+                return;
+            Hello hello{kProtocolVersion, m_identifier, m_server->serverPort(), m_text,
+                        !m_password.isEmpty()};
+            send(*it->second, FrameType::Hello, encodeHello(hello));
+        });
+    Session& result = *session;
+    m_sessions.emplace(key, std::move(session));
+    return result;
+}
+
+void LinkEngine::send(Session& session, FrameType type, const QByteArray& body) {
+    session.socket->write(encodeFrame(type, body));
+}
+
+void LinkEngine::readSession(Session& session) {
+    const quint64 key = session.key;
+    while (session.socket->bytesAvailable() > 0) {
+        const qint64 want = qMin(session.socket->bytesAvailable(), session.splitter.wanted());
+        if (!session.splitter.feed(session.socket->read(want)))
+            return dropSession(key, true);
+        while (session.splitter.hasFrame())
+            if (!handleFrame(session, session.splitter.take()))
+                return dropSession(key, true);
+    }
+}
+
+bool LinkEngine::handleFrame(Session& session, Frame frame) {
+    if (session.stage == Stage::Paired)
+        return handlePaired(session, frame);
+    return handleHandshake(session, frame);
+}
+
+bool LinkEngine::handleHandshake(Session& session, const Frame& frame) {
+    switch (session.stage) {
+    case Stage::Hello: {
+        if (frame.type != FrameType::Hello)
+            return false;
+        const std::optional<Hello> hello = parseHello(frame.body);
+        if (!hello || hello->manager == m_identifier)
+            return false;
+        session.remote = {hello->manager, hello->text,
+                          QHostAddress(session.socket->peerAddress().toIPv4Address()), hello->port};
+        if (!session.outgoing) {
+            Hello own{kProtocolVersion, m_identifier, m_server->serverPort(), m_text,
+                      !m_password.isEmpty()};
+            send(session, FrameType::Hello, encodeHello(own));
+            session.stage = Stage::PairRequest;
+            session.deadline->start(m_limits.pairDeadline);
+        } else if (hello->needsPassword) {
+            session.stage = Stage::Password;
+            emit passwordNeeded(session.key, hello->manager);
+        } else {
+            send(session, FrameType::PairRequest, encodePairRequest({}));
+            session.stage = Stage::PairResult;
+        }
+        return true;
+    }
+    case Stage::PairRequest: {
+        if (frame.type != FrameType::PairRequest)
+            return false;
+        const std::optional<PairRequest> request = parsePairRequest(frame.body);
+        if (!request)
+            return false;
+        const bool accepted = m_password.isEmpty() || request->password == m_password;
+        send(session, FrameType::PairResult, encodeVerdict({0, accepted}));
+        if (!accepted) {
+            session.socket->flush();
+            return false;
+        }
+        becomePaired(session);
+        return true;
+    }
+    case Stage::PairResult: {
+        if (frame.type != FrameType::PairResult)
+            return false;
+        const std::optional<Verdict> verdict = parseVerdict(frame.body);
+        if (!verdict || !verdict->accepted)
+            return false; // a refused pairing ends quietly: no profiles follow
+        becomePaired(session);
+        return true;
+    }
+    case Stage::Password:
+    case Stage::Paired:
+        break;
+    }
+    return false; // nothing may come while we wait for our own password
+}
+
+void LinkEngine::providePassword(quint64 key, const QString& password) {
+    auto it = m_sessions.find(key);
+    if (it == m_sessions.end() || it->second->stage != Stage::Password)
+        return;
+    send(*it->second, FrameType::PairRequest, encodePairRequest({password}));
+    it->second->stage = Stage::PairResult;
+}
+
+void LinkEngine::becomePaired(Session& session) {
+    session.stage = Stage::Paired;
+    session.deadline->stop();
+    m_pairedManagers[session.remote.identifier] = session.remote;
+    send(session, FrameType::Profiles, encodeProfiles(m_profiles));
+}
+
+LinkEngine::Session* LinkEngine::pairedSessionFor(const QUuid& manager) {
+    Session* newest = nullptr;
+    for (auto& [key, session] : m_sessions)
+        if (session->stage == Stage::Paired && session->remote.identifier == manager)
+            newest = session.get();
+    return newest;
+}
+
+bool LinkEngine::handlePaired(Session& session, const Frame& frame) {
+    switch (frame.type) {
+    case FrameType::Profiles: {
+        const auto entries = parseProfiles(frame.body);
+        if (!entries)
+            return false;
+        QList<ProfileInfo> profiles;
+        for (const ProfileEntry& entry : *entries)
+            profiles.append({entry.id, entry.text, session.remote.identifier});
+        m_remoteProfiles[session.remote.identifier] = profiles;
+        emit profilesDiscovered(session.remote, profiles);
+        return true;
+    }
+    case FrameType::Connect: {
+        const std::optional<ConnectRequest> request = parseConnect(frame.body);
+        if (!request)
+            return false;
+        const bool accepted = hasProfile(request->to);
+        if (accepted)
+            m_inbound.insert({request->from, request->to});
+        send(session, FrameType::ConnectResult, encodeVerdict({request->id, accepted}));
+        return true;
+    }
+    case FrameType::ConnectResult: {
+        const std::optional<Verdict> verdict = parseVerdict(frame.body);
+        if (!verdict)
+            return false;
+        auto it = session.connects.find(verdict->id);
+        if (it == session.connects.end())
+            return true; // an answer that came after its deadline
+        if (verdict->accepted)
+            m_outbound.insert({it->second.local, it->second.remote});
+        it->second.reply->set_value(verdict->accepted);
+        session.connects.erase(it);
+        return true;
+    }
+    case FrameType::StreamBegin: {
+        const std::optional<StreamBegin> begin = parseStreamBegin(frame.body);
+        return begin && beginIncoming(session, *begin);
+    }
+    case FrameType::StreamData: {
+        const std::optional<StreamChunk> chunk = parseStreamChunk(frame.body);
+        return chunk && takeChunk(session, *chunk);
+    }
+    case FrameType::StreamResult: {
+        const std::optional<Verdict> verdict = parseVerdict(frame.body);
+        if (!verdict || !session.sending || session.sending->id != verdict->id ||
+            session.sending->offset < session.sending->data.size())
+            return false;
+        session.sending->reply->set_value(verdict->accepted ? SendOutcome::Accepted
+                                                            : SendOutcome::Refused);
+        session.sending.reset();
+        return true;
+    }
+    case FrameType::Shutdown:
+        return false; // the session ends; the manager is gone
+    case FrameType::Hello:
+    case FrameType::PairRequest:
+    case FrameType::PairResult:
+        break;
+    }
+    return false;
+}
+
+// ---- Receiving a stream ----
+
+bool LinkEngine::beginIncoming(Session& session, const StreamBegin& begin) {
+    if (session.incoming)
+        return false; // one stream at a time per session
+    Session::Incoming incoming;
+    incoming.begin = begin;
+    // Taken only from a profile that connected to one of ours, and only while the payloads
+    // not yet released stay under the cap; otherwise read and dropped.
+    const bool wanted = m_inbound.count({begin.from, begin.to}) && hasProfile(begin.to) &&
+                        *m_outstanding + qint64(begin.size) <= kMaxOutstanding;
+    if (wanted)
+        incoming.fd = memfd_create("quillane-link-stream", MFD_CLOEXEC);
+    session.incoming = incoming;
+    if (begin.size == 0)
+        finishIncoming(session);
+    return true;
+}
+
+bool LinkEngine::takeChunk(Session& session, const StreamChunk& chunk) {
+    if (!session.incoming || session.incoming->begin.id != chunk.id)
+        return false;
+    Session::Incoming& incoming = *session.incoming;
+    if (quint64(chunk.bytes.size()) > incoming.begin.size - incoming.received)
+        return false; // more than announced
+    if (incoming.fd >= 0 && !writeAll(incoming.fd, chunk.bytes)) {
+        close(incoming.fd);
+        incoming.fd = -1;
+    }
+    incoming.received += quint64(chunk.bytes.size());
+    if (incoming.received == incoming.begin.size)
+        finishIncoming(session);
+    return true;
+}
+
+void LinkEngine::finishIncoming(Session& session) {
+    Session::Incoming incoming = *session.incoming;
+    session.incoming.reset();
+    const bool accepted = incoming.fd >= 0;
+    send(session, FrameType::StreamResult, encodeVerdict({incoming.begin.id, accepted}));
+    if (!accepted)
+        return;
+    lseek(incoming.fd, 0, SEEK_SET);
+    RemoteResource resource;
+    resource.description = incoming.begin.description;
+    resource.from = {incoming.begin.from, {}, session.remote.identifier};
+    for (const ProfileInfo& profile : m_remoteProfiles[session.remote.identifier])
+        if (profile.identifier == incoming.begin.from)
+            resource.from.text = profile.text;
+    resource.payload =
+        std::make_shared<PayloadFile>(incoming.fd, qint64(incoming.begin.size), m_outstanding);
+    emit resourceArrived(incoming.begin.to, resource);
+}
+
+// ---- Requests from the window thread ----
+
+void LinkEngine::pair(const ManagerInfo& manager) {
+    if (!m_enabled || manager.identifier == m_identifier ||
+        !isOnLinkNetworks(manager.address, m_networks))
+        return;
+    if (pairedSessionFor(manager.identifier)) {
+        emit profilesDiscovered(m_pairedManagers[manager.identifier],
+                                m_remoteProfiles[manager.identifier]);
+        return;
+    }
+    auto* socket = new QTcpSocket(this);
+    Session& session = addSession(socket, true, Stage::Hello);
+    session.remote = manager;
+    session.deadline->start(m_limits.pairDeadline);
+    socket->connectToHost(manager.address, manager.port);
+}
+
+void LinkEngine::unpair(const QUuid& manager) {
+    std::vector<quint64> keys;
+    for (const auto& [key, session] : m_sessions)
+        if (session->remote.identifier == manager)
+            keys.push_back(key);
+    for (quint64 key : keys)
+        dropSession(key, false);
+}
+
+void LinkEngine::connectProfile(const QUuid& local, const ProfileInfo& remote, Reply<bool> reply) {
+    Session* session = pairedSessionFor(remote.manager);
+    if (!session || !hasProfile(local)) {
+        reply->set_value(false);
+        return;
+    }
+    const quint32 id = m_nextRequest++;
+    session->connects[id] = {local, remote.identifier, reply};
+    send(*session, FrameType::Connect, encodeConnect({id, local, remote.identifier}));
+}
+
+void LinkEngine::sendStream(const QUuid& local, const ProfileInfo& remote,
+                            const QString& description, const QByteArray& data, quint32 streamId,
+                            Reply<SendOutcome> reply) {
+    Session* session = pairedSessionFor(remote.manager);
+    const auto& known = m_remoteProfiles[remote.manager];
+    const bool isKnown = session && std::any_of(known.begin(), known.end(), [&](const auto& p) {
+                             return p.identifier == remote.identifier;
+                         });
+    if (!isKnown)
+        return reply->set_value(SendOutcome::UnknownProfile);
+    if (!m_outbound.count({local, remote.identifier}))
+        return reply->set_value(SendOutcome::NotConnected);
+    if (session->sending)
+        return reply->set_value(SendOutcome::Lost);
+    session->sending = Session::Outgoing{streamId, data, 0, reply};
+    StreamBegin begin{streamId, local, remote.identifier, quint64(data.size()), description};
+    send(*session, FrameType::StreamBegin, encodeStreamBegin(begin));
+    pumpOutgoing(*session);
+}
+
+void LinkEngine::pumpOutgoing(Session& session) {
+    if (!session.sending)
+        return;
+    Session::Outgoing& out = *session.sending;
+    while (out.offset < out.data.size() && session.socket->bytesToWrite() < kWriteAhead) {
+        const qsizetype n = qMin<qsizetype>(kMaxChunk, out.data.size() - out.offset);
+        QByteArray header = encodeFrame(FrameType::StreamData, {});
+        const quint32 length = quint32(4 + n);
+        qToBigEndian(length, header.data() + 1);
+        session.socket->write(header + encodeStreamChunkHeader(out.id));
+        session.socket->write(out.data.constData() + out.offset, n);
+        out.offset += n;
+    }
+}
+
+void LinkEngine::cancelSend(quint32 streamId) {
+    // A peer that stopped reading: the stream cannot be finished, so the session ends.
+    for (const auto& [key, session] : m_sessions)
+        if (session->sending && session->sending->id == streamId)
+            return dropSession(key, true);
+}
+
+void LinkEngine::dropSession(quint64 key, bool remoteEnded) {
+    auto it = m_sessions.find(key);
+    if (it == m_sessions.end())
+        return;
+    std::unique_ptr<Session> session = std::move(it->second);
+    m_sessions.erase(it);
+    session->socket->disconnect(this);
+    session->deadline->stop();
+    for (auto& [id, pending] : session->connects)
+        pending.reply->set_value(false);
+    if (session->sending)
+        session->sending->reply->set_value(SendOutcome::Lost);
+    if (session->incoming && session->incoming->fd >= 0)
+        close(session->incoming->fd);
+    session->socket->abort();
+    session->socket->deleteLater();
+
+    const QUuid manager = session->remote.identifier;
+    if (session->stage != Stage::Paired || pairedSessionFor(manager))
+        return;
+    // The manager's last session: it and its profiles leave the lists before the event.
+    m_pairedManagers.erase(manager);
+    for (const ProfileInfo& profile : m_remoteProfiles[manager]) {
+        std::erase_if(m_inbound,
+                      [&](const auto& link) { return link.first == profile.identifier; });
+        std::erase_if(m_outbound,
+                      [&](const auto& link) { return link.second == profile.identifier; });
+    }
+    m_remoteProfiles.erase(manager);
+    if (remoteEnded)
+        emit managerLost(manager);
+}
+
+void LinkEngine::shutdown() {
+    std::vector<quint64> keys;
+    for (const auto& [key, session] : m_sessions)
+        keys.push_back(key);
+    for (quint64 key : keys) {
+        // Signals off first: a failing write must not end the session under our feet.
+        QTcpSocket* socket = m_sessions[key]->socket;
+        socket->disconnect(this);
+        if (m_sessions[key]->stage == Stage::Paired) {
+            send(*m_sessions[key], FrameType::Shutdown, {});
+            socket->flush();
+        }
+        socket->close();
+        dropSession(key, false);
+        delete socket;
+    }
+    m_enabled = false;
+    qDeleteAll(children());
+    m_server = nullptr;
+    m_listener = m_querier = nullptr;
+    m_discoveryEnd = m_discoveryRepeat = nullptr;
+}
+
+} // namespace quillane

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/link/LinkNetworks.h"
+#include "platform/link/LinkProtocol.h"
+#include "platform/link/LinkTypes.h"
+
+#include <QObject>
+#include <chrono>
+#include <future>
+#include <map>
+#include <memory>
+#include <set>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class QUdpSocket;
+
+namespace quillane {
+
+// What became of one send.
+enum class SendOutcome { Accepted, Refused, UnknownProfile, NotConnected, Lost };
+
+template <class T> using Reply = std::shared_ptr<std::promise<T>>;
+
+// Limits the engine enforces on peers; the defaults are the documented ones.
+struct LinkLimits {
+    std::chrono::milliseconds identifyDeadline{1000}; // accept to Hello
+    std::chrono::milliseconds pairDeadline{5000};     // Hello to pairing settled
+    int maxUnpaired = 16;                             // sessions not yet paired, at once
+};
+
+// The network side of one manager: sockets, sessions and the protocol. It lives in the
+// manager's network thread; the manager calls it through queued calls and hears from it
+// through queued signals, so that the window thread can wait for a send while this thread
+// goes on answering peers.
+class LinkEngine : public QObject {
+    Q_OBJECT
+public:
+    explicit LinkEngine(QUuid identifier);
+    ~LinkEngine() override;
+
+    // All of these run in the engine's thread.
+    void configure(const QString& text, const QString& password,
+                   const std::vector<link::ProfileEntry>& profiles);
+    void enable();
+    void discover(std::chrono::milliseconds window);
+    void pair(const ManagerInfo& manager);
+    void unpair(const QUuid& manager);
+    void providePassword(quint64 session, const QString& password);
+    void connectProfile(const QUuid& local, const ProfileInfo& remote, Reply<bool> reply);
+    void sendStream(const QUuid& local, const ProfileInfo& remote, const QString& description,
+                    const QByteArray& data, quint32 streamId, Reply<SendOutcome> reply);
+    void cancelSend(quint32 streamId);
+    void shutdown(); // tells paired peers, closes everything
+    void setLimits(const LinkLimits& limits) { m_limits = limits; }
+
+signals:
+    void managersDiscovered(const QList<ManagerInfo>& managers);
+    void passwordNeeded(quint64 session, const QUuid& manager);
+    void profilesDiscovered(const ManagerInfo& manager, const QList<ProfileInfo>& profiles);
+    void managerLost(const QUuid& manager);
+    void resourceArrived(const QUuid& localProfile, const RemoteResource& resource);
+
+private:
+    struct Session;
+    enum class Stage { Hello, Password, PairResult, PairRequest, Paired };
+
+    void readDiscovery(QUdpSocket* socket);
+    void answerQuery(const QHostAddress& from, quint16 port);
+    void sendQueries();
+    void acceptSessions();
+    Session& addSession(QTcpSocket* socket, bool outgoing, Stage stage);
+    void readSession(Session& session);
+    bool handleFrame(Session& session, link::Frame frame);
+    bool handleHandshake(Session& session, const link::Frame& frame);
+    bool handlePaired(Session& session, const link::Frame& frame);
+    bool beginIncoming(Session& session, const link::StreamBegin& begin);
+    bool takeChunk(Session& session, const link::StreamChunk& chunk);
+    void finishIncoming(Session& session);
+    void becomePaired(Session& session);
+    void pumpOutgoing(Session& session);
+    void send(Session& session, link::FrameType type, const QByteArray& body);
+    void dropSession(quint64 key, bool remoteEnded);
+    Session* pairedSessionFor(const QUuid& manager);
+    bool hasProfile(const QUuid& id) const;
+    int unpairedCount() const;
+
+    QUuid m_identifier;
+    QString m_text;
+    QString m_password;
+    std::vector<link::ProfileEntry> m_profiles;
+    LinkLimits m_limits;
+    bool m_enabled = false;
+    bool m_interfacesLimited = false;
+    std::vector<LinkNetwork> m_networks;
+
+    QUdpSocket* m_listener = nullptr; // the shared discovery port: answers queries
+    QUdpSocket* m_querier = nullptr;  // own port: sends queries, hears answers
+    QTcpServer* m_server = nullptr;
+    QTimer* m_discoveryEnd = nullptr;
+    QTimer* m_discoveryRepeat = nullptr;
+    QList<ManagerInfo> m_found;
+
+    std::map<quint64, std::unique_ptr<Session>> m_sessions;
+    quint64 m_nextSession = 1;
+    quint32 m_nextRequest = 1;
+    std::map<QUuid, ManagerInfo> m_pairedManagers;
+    std::map<QUuid, QList<ProfileInfo>> m_remoteProfiles; // by manager
+    std::set<std::pair<QUuid, QUuid>> m_inbound;          // (their profile, ours) they connected
+    std::set<std::pair<QUuid, QUuid>> m_outbound;         // (our profile, theirs) we connected
+    std::shared_ptr<std::atomic<qint64>> m_outstanding;   // bytes of payloads still held
+};
+
+} // namespace quillane

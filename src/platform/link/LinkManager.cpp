@@ -1,0 +1,133 @@
+#include "platform/link/LinkManager.h"
+#include "platform/core/FacilityError.h"
+#include "platform/link/AppProfile.h"
+#include "platform/link/LinkEngine.h"
+
+namespace quillane {
+
+namespace {
+
+// Runs `call` in the engine's thread, in order with every other call.
+template <class F> void post(LinkEngine& engine, F&& call) {
+    QMetaObject::invokeMethod(&engine, std::forward<F>(call), Qt::QueuedConnection);
+}
+
+} // namespace
+
+LinkManager::LinkManager(QObject* parent)
+    : QObject(parent), m_identifier(QUuid::createUuid()), m_engine(new LinkEngine(m_identifier)) {
+    qRegisterMetaType<ManagerInfo>();
+    qRegisterMetaType<ProfileInfo>();
+    qRegisterMetaType<RemoteResource>();
+    m_engine->moveToThread(&m_thread);
+    m_thread.setObjectName(QStringLiteral("quillane-link"));
+    connect(m_engine, &LinkEngine::managersDiscovered, this, &LinkManager::endManagersDiscovery);
+    connect(m_engine, &LinkEngine::profilesDiscovered, this, &LinkManager::onProfilesDiscovered);
+    connect(m_engine, &LinkEngine::managerLost, this, &LinkManager::onManagerLost);
+    connect(m_engine, &LinkEngine::passwordNeeded, this, &LinkManager::onPasswordNeeded);
+    connect(m_engine, &LinkEngine::resourceArrived, this, &LinkManager::onResourceArrived);
+    m_thread.start();
+}
+
+LinkManager::~LinkManager() {
+    QMetaObject::invokeMethod(m_engine, &LinkEngine::shutdown, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_engine;
+}
+
+void LinkManager::setText(const QString& text) {
+    m_text = text;
+    pushConfiguration();
+}
+
+void LinkManager::setPassword(const QString& password) {
+    m_password = password;
+    pushConfiguration();
+}
+
+void LinkManager::setEnabled(bool enabled) {
+    // Once on, the link stays on for the manager's life.
+    if (!enabled || m_enabled)
+        return;
+    m_enabled = true;
+    pushConfiguration();
+    post(engine(), [engine = m_engine] { engine->enable(); });
+}
+
+void LinkManager::setLimits(const LinkLimits& limits) {
+    post(engine(), [engine = m_engine, limits] { engine->setLimits(limits); });
+}
+
+void LinkManager::pushConfiguration() {
+    std::vector<link::ProfileEntry> profiles;
+    for (const AppProfile* profile : m_ownProfiles)
+        if (profile->isEnabled())
+            profiles.push_back({profile->identifier(), profile->text()});
+    post(engine(), [engine = m_engine, text = m_text, password = m_password, profiles] {
+        engine->configure(text, password, profiles);
+    });
+}
+
+void LinkManager::discoverManagers() {
+    if (!m_enabled)
+        throw FacilityError(QStringLiteral("The link manager %1 is disabled.")
+                                .arg(objectName().isEmpty() ? m_text : objectName()));
+    post(engine(), [engine = m_engine, window = m_discoveryWindow] { engine->discover(window); });
+}
+
+void LinkManager::pairManager(const ManagerInfo& manager) {
+    post(engine(), [engine = m_engine, manager] { engine->pair(manager); });
+}
+
+void LinkManager::unpairManager(const ManagerInfo& manager) {
+    forget(manager.identifier);
+    post(engine(), [engine = m_engine, id = manager.identifier] { engine->unpair(id); });
+}
+
+void LinkManager::forget(const QUuid& manager) {
+    m_paired.removeIf([&](const ManagerInfo& m) { return m.identifier == manager; });
+    m_profiles.removeIf([&](const ProfileInfo& p) { return p.manager == manager; });
+}
+
+void LinkManager::onProfilesDiscovered(const ManagerInfo& manager,
+                                       const QList<ProfileInfo>& profiles) {
+    const bool known = std::any_of(m_paired.begin(), m_paired.end(), [&](const ManagerInfo& m) {
+        return m.identifier == manager.identifier;
+    });
+    if (!known)
+        m_paired.append(manager);
+    m_profiles.removeIf([&](const ProfileInfo& p) { return p.manager == manager.identifier; });
+    m_profiles.append(profiles);
+    emit endProfilesDiscovery(profiles);
+}
+
+void LinkManager::onManagerLost(const QUuid& manager) {
+    forget(manager);
+    emit remoteManagerShutdown(manager);
+}
+
+void LinkManager::onPasswordNeeded(quint64 session, const QUuid& manager) {
+    QString password;
+    emit requestManagerPassword(manager, password);
+    post(engine(),
+         [engine = m_engine, session, password] { engine->providePassword(session, password); });
+}
+
+void LinkManager::onResourceArrived(const QUuid& localProfile, const RemoteResource& resource) {
+    for (AppProfile* profile : m_ownProfiles)
+        if (profile->identifier() == localProfile && profile->isEnabled())
+            emit profile->resourceReceived(resource);
+}
+
+void LinkManager::addProfile(AppProfile* profile) {
+    m_ownProfiles.append(profile);
+    pushConfiguration();
+}
+
+void LinkManager::removeProfile(AppProfile* profile) {
+    m_ownProfiles.removeAll(profile);
+    pushConfiguration();
+}
+
+} // namespace quillane
