@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/CameraCapture.h"
 #include "catalogue/CatalogueHost.h"
 #include "crop/CropHost.h"
 #include "desktop/DesktopHost.h"
@@ -52,7 +53,8 @@ class TMain1 : public QWidget,
                public HelpHost,
                public OptionsHost,
                public PrintHost,
-               public DesktopHost {
+               public DesktopHost,
+               public CameraHost {
     Q_OBJECT
 public:
     // Runs the creation handler; `arguments` are the command-line arguments after the
@@ -105,6 +107,8 @@ public:
     void UndoBtnClick();
     void CropBtnClick();
     void SaveBtnClick();
+    void CameraBtnClick();
+    void CameraCmpnt1SampleBufferReady();
     QString GetFileExt(const QString& name) const;
 
     // Picture operations.
@@ -135,6 +139,7 @@ public:
     void openPicture(const QString& path) override;
     void preparePicture(const QString& path) override;
     DesktopInput* desktopInput() const { return m_desktop; }
+    void replaceWorkingPicture(const QImage& frame) override;
 
     QString optionsFilePath() const;
     // Left, top and outer size as the window system has them now, frame included.
@@ -212,6 +217,7 @@ public:
     FileDialogSettings SaveDialog1;
     TetheringManager TethMangr1;
     TetheringAppProfile TetheringAppProfile1;
+    CameraComponent* CameraCmpnt1;
 
     // ---- Options store and catalogue (app/MainOptions.cpp, app/MainCatalogue.cpp) ----
     Table* ClientDataSet1 = nullptr;             // favourites, "Favorites.cds"
@@ -267,6 +273,7 @@ private:
     DesktopInput* m_desktop = nullptr;
     ImageBufferPool m_buffers; // slider steps and flips write here, not into fresh memory
     SystemPrinter m_printer;
+    std::unique_ptr<CameraCapture> m_camera;
     bool m_resettingSliders = false;
     bool m_resetFailed = false;
     bool m_shown = false;
