@@ -9,13 +9,16 @@ namespace quillane {
 
 SystemCameraSource::SystemCameraSource(QObject* parent) : FrameSource(parent) {}
 
+SystemCameraSource::SystemCameraSource(const QCameraDevice& device, QObject* parent)
+    : FrameSource(parent), m_device(device) {}
+
 SystemCameraSource::~SystemCameraSource() {
     releaseDevice();
 }
 
 void SystemCameraSource::startCapture() {
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull())
+    const QCameraDevice device = m_device.value_or(QMediaDevices::defaultVideoInput());
+    if (device.isNull() && !m_device)
         return; // no camera: nothing starts, nothing is said
     m_sink = std::make_unique<QVideoSink>();
     m_camera = std::make_unique<QCamera>(device);
@@ -43,11 +46,13 @@ void SystemCameraSource::stopCapture() {
 }
 
 void SystemCameraSource::releaseDevice() {
-    if (m_camera)
-        m_camera->stop();
     if (m_sink)
         m_sink->disconnect(this);
-    // The session first: it holds the pipeline that uses the camera and the sink.
+    // The sink leaves the pipeline first. Stopping the camera or removing it while the sink
+    // still waits for its first frame deadlocks GStreamer now and then (the pipeline's thread
+    // holds the stream lock that the state change needs); without the sink nothing waits.
+    if (m_session)
+        m_session->setVideoSink(nullptr);
     m_session.reset();
     m_camera.reset();
     m_sink.reset();

@@ -2,7 +2,9 @@
 
 #include "platform/camera/FrameSource.h"
 
+#include <QCameraDevice>
 #include <memory>
+#include <optional>
 
 class QCamera;
 class QMediaCaptureSession;
@@ -18,6 +20,9 @@ class SystemCameraSource : public FrameSource {
     Q_OBJECT
 public:
     explicit SystemCameraSource(QObject* parent = nullptr);
+    // Captures from the given device instead, even one that does not exist or is no camera
+    // (tests use this to reach the failure paths on machines without a camera).
+    explicit SystemCameraSource(const QCameraDevice& device, QObject* parent = nullptr);
     ~SystemCameraSource() override;
 
     // Whether a device is open now (false with no camera, or after it failed).
@@ -30,6 +35,7 @@ protected:
 private:
     void releaseDevice();
 
+    std::optional<QCameraDevice> m_device; // none: the system's default at each start
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;
     std::unique_ptr<QVideoSink> m_sink;
