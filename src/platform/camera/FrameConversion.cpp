@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quillane {
 
@@ -25,50 +26,99 @@ inline quint32 packPixel(int r, int g, int b) {
     return 0xff000000u | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
 }
 
-// One row of pixel pairs sharing one U, V sample. Luma samples of a pair lie YStep bytes
-// apart (and pairs 2 * YStep apart); chroma samples of consecutive pairs lie CStep bytes apart.
-// Constant steps let the compiler vectorise every layout from this one loop.
-template <int YStep, int CStep>
-inline __attribute__((always_inline)) void
-yuvRow(const uchar* __restrict y, const uchar* __restrict u, const uchar* __restrict v,
-       quint32* __restrict out, int width, const YuvMatrix m) {
-    const int pairs = width / 2;
-    for (int i = 0; i < pairs; ++i) {
-        const int cu = u[i * CStep] - 128;
-        const int cv = v[i * CStep] - 128;
-        const int r = m.vr * cv + Half;
-        const int g = Half - m.ug * cu - m.vg * cv;
-        const int b = m.ub * cu + Half;
-        const int l0 = (y[2 * i * YStep] - m.y0) * m.ys;
-        const int l1 = (y[(2 * i + 1) * YStep] - m.y0) * m.ys;
-        out[2 * i] = packPixel(l0 + r, l0 + g, l0 + b);
-        out[2 * i + 1] = packPixel(l1 + r, l1 + g, l1 + b);
-    }
-    if (width % 2) {
-        const int cu = u[pairs * CStep] - 128;
-        const int cv = v[pairs * CStep] - 128;
-        const int l = (y[2 * pairs * YStep] - m.y0) * m.ys;
-        out[width - 1] =
-            packPixel(l + m.vr * cv + Half, l + Half - m.ug * cu - m.vg * cv, l + m.ub * cu + Half);
+// Pixels converted per step of a row: a step's terms stay in the first-level cache.
+constexpr int Chunk = 512;
+
+template <class T>
+inline T load(const uchar* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// The three layouts of a row, each read with whole loads of its natural unit (a byte, a U V
+// pair, a Y U Y V group), so that the compiler vectorises the reading as plain loads.
+enum class Layout { Planar, SemiPlanar, SemiPlanarVFirst, Packed, PackedUFirst };
+
+// One row: each chunk first spreads the chroma terms (and for packed rows the luma) over its
+// pixels, then adds each pixel's luma and packs it.
+template <Layout L>
+inline __attribute__((always_inline)) void yuvRow(const uchar* __restrict y,
+                                                  const uchar* __restrict u,
+                                                  const uchar* __restrict v,
+                                                  quint32* __restrict out, int width,
+                                                  const YuvMatrix m) {
+    constexpr bool packed = L == Layout::Packed || L == Layout::PackedUFirst;
+    alignas(64) int red[Chunk], green[Chunk], blue[Chunk], luma[Chunk];
+    for (int start = 0; start < width; start += Chunk) {
+        const int count = std::min(Chunk, width - start);
+        const int pairs = (count + 1) / 2;
+        const int first = start / 2;
+        for (int i = 0; i < pairs; ++i) {
+            int cu, cv;
+            if constexpr (L == Layout::Planar) {
+                cu = u[first + i];
+                cv = v[first + i];
+            } else if constexpr (L == Layout::SemiPlanar || L == Layout::SemiPlanarVFirst) {
+                const quint16 pair = load<quint16>(u + 2 * (first + i));
+                cu = L == Layout::SemiPlanar ? pair & 0xff : pair >> 8;
+                cv = L == Layout::SemiPlanar ? pair >> 8 : pair & 0xff;
+            } else {
+                const quint32 group = load<quint32>(y + 4 * (first + i));
+                const int shift = L == Layout::Packed ? 0 : 8; // Y0 U Y1 V or U Y0 V Y1
+                luma[2 * i] = int(group >> shift) & 0xff;
+                luma[2 * i + 1] = int(group >> (16 + shift)) & 0xff;
+                cu = int(group >> (8 - shift)) & 0xff;
+                cv = int(group >> (24 - shift)) & 0xff;
+            }
+            const int du = cu - 128;
+            const int dv = cv - 128;
+            const int r = m.vr * dv + Half;
+            const int g = Half - m.ug * du - m.vg * dv;
+            const int b = m.ub * du + Half;
+            red[2 * i] = r;
+            red[2 * i + 1] = r;
+            green[2 * i] = g;
+            green[2 * i + 1] = g;
+            blue[2 * i] = b;
+            blue[2 * i + 1] = b;
+        }
+        quint32* const target = out + start;
+        for (int x = 0; x < count; ++x) {
+            const int l = ((packed ? luma[x] : y[start + x]) - m.y0) * m.ys;
+            target[x] = packPixel(l + red[x], l + green[x], l + blue[x]);
+        }
     }
 }
 
 QUILLANE_SIMD_CLONES
-void planarChromaRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
-                     const YuvMatrix m) {
-    yuvRow<1, 1>(y, u, v, out, width, m);
+void planarRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
+               const YuvMatrix m) {
+    yuvRow<Layout::Planar>(y, u, v, out, width, m);
 }
 
 QUILLANE_SIMD_CLONES
-void interleavedChromaRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
-                          const YuvMatrix m) {
-    yuvRow<1, 2>(y, u, v, out, width, m);
+void semiPlanarRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
+                   const YuvMatrix m) {
+    yuvRow<Layout::SemiPlanar>(y, u, v, out, width, m);
+}
+
+QUILLANE_SIMD_CLONES
+void semiPlanarVFirstRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
+                         const YuvMatrix m) {
+    yuvRow<Layout::SemiPlanarVFirst>(y, u, v, out, width, m);
 }
 
 QUILLANE_SIMD_CLONES
 void packedRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
                const YuvMatrix m) {
-    yuvRow<2, 4>(y, u, v, out, width, m);
+    yuvRow<Layout::Packed>(y, u, v, out, width, m);
+}
+
+QUILLANE_SIMD_CLONES
+void packedUFirstRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
+                     const YuvMatrix m) {
+    yuvRow<Layout::PackedUFirst>(y, u, v, out, width, m);
 }
 
 // Fills target's rows on both cores; rowPlanes(row) gives the Y, U and V pointers of a row.
@@ -123,10 +173,9 @@ void convertNv12(QSize size, const uchar* y, qsizetype yStride, const uchar* uv,
         size, target, matrix,
         [=](int line) {
             const uchar* chroma = uv + (line / 2) * uvStride;
-            return vFirst ? Planes{y + line * yStride, chroma + 1, chroma}
-                          : Planes{y + line * yStride, chroma, chroma + 1};
+            return Planes{y + line * yStride, chroma, chroma};
         },
-        interleavedChromaRow);
+        vFirst ? semiPlanarVFirstRow : semiPlanarRow);
 }
 
 void convertYuyv(QSize size, const uchar* packed, qsizetype stride, bool yFirst,
@@ -135,9 +184,9 @@ void convertYuyv(QSize size, const uchar* packed, qsizetype stride, bool yFirst,
         size, target, matrix,
         [=](int line) {
             const uchar* row = packed + line * stride;
-            return yFirst ? Planes{row, row + 1, row + 3} : Planes{row + 1, row, row + 2};
+            return Planes{row, row, row};
         },
-        packedRow);
+        yFirst ? packedRow : packedUFirstRow);
 }
 
 void convertI420(QSize size, const uchar* y, qsizetype yStride, const uchar* u, qsizetype uStride,
@@ -147,7 +196,7 @@ void convertI420(QSize size, const uchar* y, qsizetype yStride, const uchar* u, 
         [=](int line) {
             return Planes{y + line * yStride, u + (line / 2) * uStride, v + (line / 2) * vStride};
         },
-        planarChromaRow);
+        planarRow);
 }
 
 bool hasFastConversion(QVideoFrameFormat::PixelFormat format) {
