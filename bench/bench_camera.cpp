@@ -73,10 +73,14 @@ QUILLANE_BENCH(camera) {
                                       encodeVideoFrame(pictures[1], format)};
         int i = 0;
         // Delivery: the queued hand-over runs the window's frame handler; then the view paints.
+        std::vector<double> times;
         const double frameMs = ctx.medianMs(15, [&] {
+            QElapsedTimer timer;
+            timer.start();
             window.source->feed(frames[i++ % 2]);
             QCoreApplication::sendPostedEvents(window.source, QEvent::MetaCall);
             m.Image1->repaint();
+            times.push_back(timer.nsecsElapsed() / 1e6);
         });
         QImage target;
         const double convertMs =
@@ -84,6 +88,11 @@ QUILLANE_BENCH(camera) {
         ctx.ratio(QStringLiteral("camera frame %1, conversion alone").arg(name), convertMs, copyMs);
         ctx.ratio(QStringLiteral("camera frame %1, delivered to repainted").arg(name), frameMs,
                   copyMs);
+        // On a busy machine the second core's half of the conversion waits for a time slice;
+        // the fastest run shows the work itself.
+        const double fastestMs = *std::min_element(times.begin(), times.end());
+        ctx.ratio(QStringLiteral("camera frame %1, delivered to repainted, fastest run").arg(name),
+                  fastestMs, copyMs);
         ctx.goal(QStringLiteral("camera frame %1 within 5 x memcpy").arg(name),
                  frameMs <= 5 * copyMs && m.Image1->Bitmap().size() == kFrameSize,
                  QStringLiteral("%1 x").arg(frameMs / copyMs, 0, 'f', 2));
