@@ -38,11 +38,14 @@ double median(std::vector<double> values);
 struct Group {
     const char* name;
     void (*run)(Context&);
+    bool onRequest = false; // long runs: only when named in full on the command line
 };
 std::vector<Group>& groups();
 
 struct Registrar {
-    Registrar(const char* name, void (*run)(Context&)) { groups().push_back({name, run}); }
+    Registrar(const char* name, void (*run)(Context&), bool onRequest = false) {
+        groups().push_back({name, run, onRequest});
+    }
 };
 
 // Resident memory of this process, in MB (from /proc/self/status).
@@ -53,4 +56,10 @@ double residentMegabytes();
 #define QUILLANE_BENCH(fn)                                                                         \
     static void fn(quillane::bench::Context&);                                                     \
     static quillane::bench::Registrar fn##_registrar(#fn, fn);                                     \
+    static void fn(quillane::bench::Context& ctx)
+
+// A group that runs only when named in full (`quillane-bench name`), for long runs.
+#define QUILLANE_BENCH_ON_REQUEST(fn)                                                              \
+    static void fn(quillane::bench::Context&);                                                     \
+    static quillane::bench::Registrar fn##_registrar(#fn, fn, true);                               \
     static void fn(quillane::bench::Context& ctx)

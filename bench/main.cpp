@@ -1,6 +1,6 @@
 // quillane-bench: measures the program's operations side by side with plain baselines in one
 // run, so that the figures are ratios that survive a noisy shared machine.
-// Usage: quillane-bench [group-name-substring ...]
+// Usage: quillane-bench [group-name-substring ...]; long groups run only when named in full.
 #include "Bench.h"
 
 #include <QApplication>
@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
     quillane::bench::Context ctx(scratch.path());
     for (const auto& group : quillane::bench::groups()) {
         const QString name = QString::fromLatin1(group.name);
+        if (group.onRequest && !wanted.contains(name))
+            continue;
         if (!wanted.isEmpty() && std::none_of(wanted.begin(), wanted.end(), [&](const QString& w) {
                 return name.contains(w, Qt::CaseInsensitive);
             }))

@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-image-formats-plugins libqt6sql6-sqlite libqt6svg6
   qt6-l10n-tools qt6-tools-dev libgl-dev
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libjxr-dev libjxr-tools libgif-dev libimagequant-dev
   xvfb xauth openbox fonts-dejavu-core
   gdk-pixbuf-tests checkit-tiff

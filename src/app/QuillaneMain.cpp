@@ -207,6 +207,8 @@ void TMain1::createControls() {
     Splitter3->setObjectName(QStringLiteral("Splitter3"));
     createPictureView();
     createPopupMenu();
+    CameraCmpnt1 = new CameraComponent(this);
+    m_camera = std::make_unique<CameraCapture>(*this, *CameraBtn, *CameraCmpnt1);
     for (SplitterBar* splitter : {Splitter1, Splitter2, Splitter3})
         connect(splitter, &SplitterBar::moved, this, &TMain1::layoutRegions);
 }
@@ -496,6 +498,9 @@ void TMain1::connectHandlers() {
     on(UndoBtn, &QPushButton::clicked, [this] { UndoBtnClick(); });
     on(CropBtn, &QPushButton::clicked, [this] { CropBtnClick(); });
     on(SaveBtn, &QPushButton::clicked, [this] { SaveBtnClick(); });
+    on(CameraBtn, &QPushButton::clicked, [this] { CameraBtnClick(); });
+    on(CameraCmpnt1, &CameraComponent::SampleBufferReady,
+       [this] { CameraCmpnt1SampleBufferReady(); });
     for (QTableView* grid : {Grid1, Grid2}) {
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](QPoint point) {
             m_ui.popupMenu(PopupMenu1, grid->viewport()->mapToGlobal(point));
@@ -683,6 +688,21 @@ void TMain1::FlipBtnClick() {
     Image1->setBitmap(flipped);
     Image2->setBitmap(Image1->Bitmap());
     Image3->setBitmap(Image1->Bitmap());
+}
+
+// ---- Camera ----
+
+void TMain1::CameraBtnClick() {
+    m_camera->CameraBtnClick();
+}
+
+void TMain1::CameraCmpnt1SampleBufferReady() {
+    m_camera->CameraCmpnt1SampleBufferReady();
+}
+
+// A frame replaces the working picture only: its pixels and its size.
+void TMain1::replaceWorkingPicture(const QImage& frame) {
+    Image1->setBitmap(frame);
 }
 
 // ---- Saving ----

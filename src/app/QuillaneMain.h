@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/CameraCapture.h"
 #include "catalogue/CatalogueHost.h"
 #include "crop/CropHost.h"
 #include "desktop/DesktopHost.h"
@@ -56,7 +57,8 @@ class TMain1 : public QWidget,
                public OptionsHost,
                public PrintHost,
                public DesktopHost,
-               public DeviceLinkHost {
+               public DeviceLinkHost,
+               public CameraHost {
     Q_OBJECT
 public:
     // Runs the creation handler; `arguments` are the command-line arguments after the
@@ -111,6 +113,8 @@ public:
     void UndoBtnClick();
     void CropBtnClick();
     void SaveBtnClick();
+    void CameraBtnClick();
+    void CameraCmpnt1SampleBufferReady();
     QString GetFileExt(const QString& name) const;
 
     // Picture operations.
@@ -141,6 +145,7 @@ public:
     void openPicture(const QString& path) override;
     void preparePicture(const QString& path) override;
     DesktopInput* desktopInput() const { return m_desktop; }
+    void replaceWorkingPicture(const QImage& frame) override;
 
     QString optionsFilePath() const;
     // Left, top and outer size as the window system has them now, frame included.
@@ -217,6 +222,7 @@ public:
 
     FileDialogSettings OpenDialog1;
     FileDialogSettings SaveDialog1;
+    CameraComponent* CameraCmpnt1;
 
     // ---- Options store and catalogue (app/MainOptions.cpp, app/MainCatalogue.cpp) ----
     Table* ClientDataSet1 = nullptr;             // favourites, "Favorites.cds"
@@ -280,6 +286,7 @@ private:
     DesktopInput* m_desktop = nullptr;
     ImageBufferPool m_buffers; // slider steps and flips write here, not into fresh memory
     SystemPrinter m_printer;
+    std::unique_ptr<CameraCapture> m_camera;
     bool m_resettingSliders = false;
     bool m_resetFailed = false;
     bool m_shown = false;

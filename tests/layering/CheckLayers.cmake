@@ -6,6 +6,7 @@
 #   platform/pixels, platform/pictureio, platform/table, platform/style, platform/ui
 #                                      each on core only, never on one another
 #   platform/link                      on core, and on pictureio to tell pictures by content
+#   platform/camera                    on core, and on pixels for its two-core frame loops
 #   editing                            picture copies and their controls, on the platform
 #   the subsystems (help, options, printing, devicelink, crop, catalogue, camera, desktop)
 #                                      on editing and the platform, never on one another
@@ -17,7 +18,7 @@
 cmake_minimum_required(VERSION 3.22)
 
 set(platform_libraries platform/pixels platform/pictureio platform/table platform/style
-    platform/link)
+    platform/link platform/camera)
 set(subsystems help options printing devicelink crop catalogue camera desktop)
 
 set(allowed_platform/core "")
@@ -25,6 +26,7 @@ foreach(library IN LISTS platform_libraries ITEMS platform/ui)
     set(allowed_${library} platform/core)
 endforeach()
 set(allowed_platform/link platform/core platform/pictureio)
+set(allowed_platform/camera platform/core platform/pixels)
 set(allowed_editing platform/core ${platform_libraries})
 foreach(subsystem IN LISTS subsystems)
     set(allowed_${subsystem} editing platform/core ${platform_libraries})
