@@ -12,7 +12,7 @@ namespace quillane {
 
 void createWindows(Ui& ui, const QStringList& arguments) {
     auto main = std::make_unique<TMain1>(ui, arguments);
-    new TSetOptn1(*main);
+    new TSetOptn1(*main, main.get());
     main->createCropWindow();
     main.release();
 }

@@ -1,4 +1,5 @@
 #include "app/QuillaneMain.h"
+#include "platform/style/StyleManager.h"
 #include "app/SplitterBar.h"
 #include "catalogue/CatalogueController.h"
 #include "crop/CropPict.h"
@@ -185,6 +186,8 @@ void TMain1::setSendEnabled(bool enabled) {
 }
 
 QComboBox* TMain1::peerList() {
+    if (SetOptn1)
+        return SetOptn1->CMBUSERS; // the list the user sees and picks from
     if (!m_peerList) {
         m_peerList = new QComboBox(this);
         m_peerList->setObjectName(QStringLiteral("CMBUSERS"));
@@ -521,21 +524,38 @@ void TMain1::HelpBtnClick() {
 }
 
 void TMain1::showHelp() {
-    THelpWin1& help = singleWindow(HelpWin1, HELPWIN_FLG, [this] { return new THelpWin1(*this); });
-    help.show();
-    help.raise();
+    showHelpWindow(*this);
 }
 
 void TMain1::OptionsBtnClick() {
     FRMOPTIONS_FLG = true;
     if (!OPTIONS_FLG)
-        SetOptn1 = new TSetOptn1(*this);
+        SetOptn1 = new TSetOptn1(*this, this);
     SetOptn1->exec();
 }
 
 void TMain1::PrintBtnClick() {
     FRMPRINT_FLG = true;
-    singleWindow(Print1, PRINT_FLG, [this] { return new TPrint1(*this); }).exec();
+    singleWindow(Print1, PRINT_FLG, [this] {
+        auto* print = new TPrint1(*this, this);
+        // Modal to this window only, so that its help window takes clicks.
+        print->setWindowModality(Qt::WindowModal);
+        return print;
+    }).exec();
+}
+
+QString TMain1::activeTabCaption() const {
+    return TabControl1->tabText(TabControl1->currentIndex());
+}
+
+bool TMain1::applyStyle(const QString& path) {
+    return applyStyleFile(path);
+}
+
+void TMain1::connectLink() {
+    m_deviceLink->TethMangr1.setEnabled(true);
+    m_deviceLink->TetheringAppProfile1.setEnabled(true);
+    FindList();
 }
 
 // ---- Pictures ----

@@ -73,10 +73,15 @@ public:
     QPoint mainWindowPosition() const override { return pos(); }
     Printer& printer() override { return m_printer; }
 
+    // What the help and options windows ask of the main window (their host interfaces).
+    QString activeTabCaption() const override;
+    bool applyStyle(const QString& path) override;
+    void connectLink() override;
+
     // Shared operations used by other windows.
     void OpenOptions();
-    void SetOptions();
-    void UpDateOptionsFile();
+    void SetOptions() override;
+    void UpDateOptionsFile() override;
     void UpDatePositions();
     void FindList();
     void SendPictBtnClick();

@@ -2,12 +2,34 @@
 
 #include "editing/MainState.h"
 
+#include <QPoint>
+#include <QString>
+
 namespace quillane {
+
+class Ui;
 
 // What the options window needs from the main window.
 class OptionsHost {
 public:
     virtual MainState& state() = 0;
+    // Dialogs and the error display.
+    virtual Ui& ui() const = 0;
+    // The main window's left and top edges, frame included.
+    virtual QPoint mainWindowPosition() const = 0;
+    // Makes the style file at `path` the style of the whole application; false, with the
+    // style in force kept, when the file is missing or no usable style.
+    virtual bool applyStyle(const QString& path) = 0;
+    // The options store: applies the style and start-up picture the state holds, and
+    // writes every option into the options table.
+    virtual void SetOptions() = 0;
+    virtual void UpDateOptionsFile() = 0;
+    // Connect: switches on the link's manager and profile when they are off and starts a
+    // new search for peers, which empties the options window's CMBUSERS and fills it with
+    // the peers found. The device link builds on this one call.
+    virtual void connectLink() = 0;
+    // Opens the help window, or shows the one that is open.
+    virtual void showHelp() = 0;
 
 protected:
     ~OptionsHost() = default;

@@ -1,17 +1,255 @@
 #include "options/SetOptions.h"
 
+#include "options/StyleNames.h"
+#include "platform/core/Guard.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <cmath>
+
 namespace quillane {
+
+namespace {
+
+const QString kPictureFilter = QStringLiteral(
+    "Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;|Tif|*.tif;|Wmp|*.wmp;"
+    "|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp");
+
+constexpr int kTabHeight = 25;
+
+// Tabs of the designed sizes, wider only where the system font needs more room for the text.
+class DesignedTabBar : public QTabBar {
+public:
+    explicit DesignedTabBar(QList<int> widths) : m_widths(std::move(widths)) {}
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        const QSize text = QTabBar::tabSizeHint(index);
+        const int designed = index < m_widths.size() ? m_widths[index] : text.width();
+        return {std::max(designed, text.width()), kTabHeight};
+    }
+
+private:
+    QList<int> m_widths;
+};
+
+class TabControl : public QTabWidget {
+public:
+    TabControl(QList<int> widths, QWidget* parent) : QTabWidget(parent) {
+        setTabBar(new DesignedTabBar(std::move(widths)));
+        setTabPosition(QTabWidget::South);
+    }
+};
+
+QPushButton* makeButton(const char* name, const char* text, QRect geometry, QWidget* parent) {
+    auto* button = new QPushButton(QLatin1String(text), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLabel* makeLabel(const char* name, const char* text, QRect geometry, Qt::Alignment alignment,
+                  QWidget* parent, bool underlined = false) {
+    auto* label = new QLabel(QLatin1String(text), parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    if (underlined) {
+        QFont font = label->font();
+        font.setUnderline(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QLineEdit* makeEdit(const char* name, QRect geometry, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+} // namespace
+
+template <class Sender, class Signal, class Handler>
+void TSetOptn1::on(Sender* sender, Signal signal, Handler handler) {
+    connect(sender, signal, this, guarded(m_host.ui(), this, handler));
+}
 
 TSetOptn1::TSetOptn1(OptionsHost& host, QWidget* parent) : QDialog(parent), m_host(host) {
     setObjectName(QStringLiteral("SetOptn1"));
     setWindowTitle(QStringLiteral("Quillane Options"));
+    // Modal to the main window only: an application-modal window would block the help
+    // window that its Help button opens.
+    setWindowModality(Qt::WindowModal);
+    createControls();
     resize(320, 480);
-    SetOptn1 = this;
+    connectHandlers();
     FormCreate();
+    SetOptn1 = this;
+}
+
+TSetOptn1::~TSetOptn1() {
+    if (SetOptn1 == this)
+        SetOptn1 = nullptr;
+}
+
+void TSetOptn1::createControls() {
+    TabControl1 = new TabControl({104, 68}, this);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    createStylesTab();
+    createOptionsTab();
+    TabControl1->setCurrentIndex(0);
+
+    OKBtn = makeButton("OKBtn", "OK", {22, 450, 65, 22}, this);
+    CancelBtn = makeButton("CancelBtn", "Cancel", {128, 450, 65, 22}, this);
+    HelpBtn = makeButton("HelpBtn", "Help", {234, 450, 65, 22}, this);
+    OKBtn->setAutoDefault(false);
+    CancelBtn->setAutoDefault(false);
+    HelpBtn->setAutoDefault(false);
+    setTabOrder(OKBtn, CancelBtn);
+    setTabOrder(CancelBtn, HelpBtn);
+}
+
+void TSetOptn1::createStylesTab() {
+    TabItem1 = new QWidget;
+    TabItem1->setObjectName(QStringLiteral("TabItem1"));
+    ListBox1 = new QListWidget(TabItem1);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setFrameShape(QFrame::NoFrame);
+    ListBox1->addItems(styleNames());
+    auto* fill = new QHBoxLayout(TabItem1);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(ListBox1);
+    TabControl1->addTab(TabItem1, QStringLiteral("Window Styles"));
+}
+
+void TSetOptn1::createOptionsTab() {
+    TabItem2 = new QWidget;
+    TabItem2->setObjectName(QStringLiteral("TabItem2"));
+    const Qt::Alignment centre = Qt::AlignHCenter;
+    Label3 = makeLabel("Label3", "Startup Picture:", {10, 56, 115, 25}, Qt::AlignRight, TabItem2);
+    Edit1 = makeEdit("Edit1", {130, 58, 161, 22}, TabItem2);
+    Edit1->installEventFilter(this);
+    Label5 = makeLabel("Label5", "Double Click Startup Picture Field to Locate.", {8, 86, 309, 15},
+                       centre, TabItem2);
+    Label9 = makeLabel("Label9", "Connect to Mobile Device for Photo Transfer", {26, 128, 265, 23},
+                       centre, TabItem2, true);
+    CMBUSERS = new QComboBox(TabItem2);
+    CMBUSERS->setObjectName(QStringLiteral("CMBUSERS"));
+    CMBUSERS->setGeometry(34, 150, 172, 22);
+    ConnectBtn = makeButton("ConnectBtn", "Connect", {223, 150, 65, 22}, TabItem2);
+    ConnectBtn->setAutoDefault(false);
+    Label11 = makeLabel("Label11", "Enter User Name Visible to other Users", {24, 176, 265, 23},
+                        centre, TabItem2, true);
+    Edit2 = makeEdit("Edit2", {34, 198, 247, 22}, TabItem2);
+    // Labels 9 and 11 sit over the rows below them as designed: keep the fields on top.
+    CMBUSERS->raise();
+    ConnectBtn->raise();
+    Edit2->raise();
+    setTabOrder(Edit1, ConnectBtn);
+    setTabOrder(ConnectBtn, Edit2);
+    setTabOrder(Edit2, CMBUSERS);
+    TabControl1->addTab(TabItem2, QStringLiteral("Options"));
+}
+
+void TSetOptn1::connectHandlers() {
+    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        runGuarded(m_host.ui(), this, [this, item] { ListBox1ItemClick(item); });
+    });
+    on(ConnectBtn, &QPushButton::clicked, [this] { ConnectBtnClick(); });
+    on(OKBtn, &QPushButton::clicked, [this] { OKBtnClick(); });
+    on(CancelBtn, &QPushButton::clicked, [this] { CancelBtnClick(); });
+    on(HelpBtn, &QPushButton::clicked, [this] { HelpBtnClick(); });
 }
 
 void TSetOptn1::FormCreate() {
     m_host.state().OPTIONS_FLG = true;
+    // The main window still has its designed place: this one is fixed for the whole run.
+    move(m_host.mainWindowPosition() + QPoint(0, 150));
+    ListBox1->setCurrentRow(0);
+}
+
+void TSetOptn1::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // An opening, not the window system restoring a minimised window with edits in it.
+    if (!event->spontaneous())
+        runGuarded(m_host.ui(), this, [this] { FormShow(); });
+}
+
+void TSetOptn1::FormShow() {
+    Edit1->setText(m_host.state().STARTUP_PICTURE);
+    Edit2->setText(m_host.state().LOCAL_USER);
+}
+
+void TSetOptn1::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    TabControl1->setGeometry(0, 0, width(), 440);
+    FormResize();
+}
+
+void TSetOptn1::FormResize() {
+    const int W = frameGeometry().width();
+    Edit1->resize(W - 190, Edit1->height());
+    HelpBtn->move(W - HelpBtn->width() - 30, HelpBtn->y());
+    // std::nearbyint rounds halves to the even neighbour in the default rounding mode.
+    CancelBtn->move(int(std::nearbyint(W / 2.0)) - int(std::nearbyint(HelpBtn->width() / 2.0)),
+                    CancelBtn->y());
+}
+
+void TSetOptn1::ListBox1ItemClick(QListWidgetItem* Item) {
+    // A preview: a file that is missing or no usable style changes nothing.
+    m_host.applyStyle(m_host.state().STYLE_PATH + Item->text());
+}
+
+void TSetOptn1::Edit1DblClick() {
+    OpenDialog1.filter = kPictureFilter;
+    if (m_host.ui().runOpenDialog(this, OpenDialog1))
+        Edit1->setText(OpenDialog1.fileName);
+}
+
+void TSetOptn1::ConnectBtnClick() {
+    m_host.connectLink();
+}
+
+void TSetOptn1::OKBtnClick() {
+    MainState& state = m_host.state();
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (TabControl1->currentWidget() == TabItem1 && !selected.isEmpty()) {
+        const QString name = selected.first()->text();
+        m_host.applyStyle(state.STYLE_PATH + name);
+        state.STYLE_NAME = name;
+    }
+    state.VGRIDLINES_FLG = false;
+    state.HGRIDLINES_FLG = false;
+    state.LOCAL_USER = Edit2->text();
+    state.STARTUP_PICTURE = Edit1->text();
+    m_host.SetOptions();
+    m_host.UpDateOptionsFile();
+    close();
+}
+
+void TSetOptn1::CancelBtnClick() {
+    close();
+}
+
+void TSetOptn1::HelpBtnClick() {
+    m_host.state().FRMOPTIONS_FLG = true;
+    m_host.showHelp();
+}
+
+bool TSetOptn1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::MouseButtonDblClick)
+        runGuarded(m_host.ui(), this, [this] { Edit1DblClick(); });
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace quillane

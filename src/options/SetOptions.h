@@ -1,19 +1,70 @@
 #pragma once
 
 #include "options/OptionsHost.h"
+#include "platform/core/FileDialogSettings.h"
 
 #include <QDialog>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTabWidget;
+
 namespace quillane {
 
-// The options window. It lives for the whole run: closing it only hides it.
+// The options window: the window style with a live preview, the start-up picture, the user
+// name other devices see, and Connect. Created once at start-up and kept for the whole run:
+// closing it only hides it, so the style list's selection carries over between openings.
+// It is modal to the main window only, so that a help window opened from it stays usable.
 class TSetOptn1 : public QDialog {
     Q_OBJECT
 public:
     explicit TSetOptn1(OptionsHost& host, QWidget* parent = nullptr);
+    ~TSetOptn1() override;
+
     void FormCreate();
+    void FormShow();
+    void FormResize();
+    void ListBox1ItemClick(QListWidgetItem* Item);
+    void Edit1DblClick();
+    void ConnectBtnClick();
+    void OKBtnClick();
+    void CancelBtnClick();
+    void HelpBtnClick();
+
+    QTabWidget* TabControl1;
+    QWidget* TabItem1;
+    QListWidget* ListBox1;
+    QWidget* TabItem2;
+    QLabel* Label3;
+    QLineEdit* Edit1;
+    QLabel* Label5;
+    QLabel* Label9;
+    QComboBox* CMBUSERS;
+    QPushButton* ConnectBtn;
+    QLabel* Label11;
+    QLineEdit* Edit2;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+    QPushButton* HelpBtn;
+    FileDialogSettings OpenDialog1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createControls();
+    void createStylesTab();
+    void createOptionsTab();
+    void connectHandlers();
+    template <class Sender, class Signal, class Handler>
+    void on(Sender* sender, Signal signal, Handler handler);
+
     OptionsHost& m_host;
 };
 

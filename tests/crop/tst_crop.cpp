@@ -2,6 +2,7 @@
 // the effects, Help opening at the crop topic, and a fresh window after the first closes.
 #include "AppFixture.h"
 #include "crop/CropPict.h"
+#include "help/HelpTopics.h"
 #include "help/HelpWin.h"
 
 #include <QLineEdit>
@@ -62,7 +63,9 @@ private slots:
         QVERIFY(!m.Image1->firstEnabledEffect());
         m.FRMCROP_FLG = false;
         QTest::mouseClick(CropPict1->HelpBtn, Qt::LeftButton);
-        QVERIFY(m.FRMCROP_FLG && m.HELPWIN_FLG && HelpWin1);
+        // The new help window opens at the crop topic and clears the flag it used.
+        QVERIFY(!m.FRMCROP_FLG && m.HELPWIN_FLG && HelpWin1);
+        QCOMPARE(HelpWin1->memoLines(), HelpTopics::lines(4));
     }
 };
 

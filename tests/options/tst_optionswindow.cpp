@@ -1,0 +1,400 @@
+// The options window: its controls, the style list and its preview, the picture chooser,
+// Connect, OK's steps and Cancel on either tab, the close that only hides, Help, placement and
+// the resize rule; and the style files that must never replace the style in force.
+#include "TestUi.h"
+#include "help/HelpTopics.h"
+#include "help/HelpWin.h"
+#include "options/SetOptions.h"
+#include "options/StyleSheetFile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace quillane;
+using namespace quillane::test;
+
+namespace {
+
+// Records what the window asks of the main window, with the state each call saw.
+class FakeHost : public OptionsHost, public HelpHost {
+public:
+    MainState main;
+    mutable TestUi dialogs;
+    QPoint position{40, 60};
+    QStringList calls;
+    QString styleNameAtSetOptions;
+    QString userAtSetOptions;
+
+    FakeHost() { main.STYLE_PATH = QStringLiteral("/styles/"); }
+    MainState& state() override { return main; }
+    Ui& ui() const override { return dialogs; }
+    QPoint mainWindowPosition() const override { return position; }
+    QString activeTabCaption() const override { return QStringLiteral("Pictures"); }
+    bool applyStyle(const QString& path) override {
+        calls << "applyStyle " + path;
+        return false;
+    }
+    void SetOptions() override {
+        calls << "SetOptions";
+        styleNameAtSetOptions = main.STYLE_NAME;
+        userAtSetOptions = main.LOCAL_USER;
+    }
+    void UpDateOptionsFile() override { calls << "UpDateOptionsFile"; }
+    void connectLink() override { calls << "connectLink"; }
+    void showHelp() override { showHelpWindow(*this); }
+};
+
+// One options window for one test, as the program keeps it: created once, shown for each
+// opening and hidden by every way out.
+struct Options {
+    FakeHost host;
+    QWidget main;
+    TSetOptn1* window;
+    Options() : window(new TSetOptn1(host, &main)) {}
+    ~Options() { delete HelpWin1; }
+    TSetOptn1* operator->() const { return window; }
+    void open() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    void click(const QString& style) {
+        QListWidget* list = window->ListBox1;
+        QListWidgetItem* item = list->findItems(style, Qt::MatchExactly).value(0);
+        QVERIFY(item);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(item).center());
+    }
+};
+
+QStringList listTexts(QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+// The widgets Tab visits after `from` among those given, in the window's focus chain.
+QList<QWidget*> tabChain(QWidget* from, const QList<QWidget*>& among) {
+    QList<QWidget*> chain{from};
+    for (QWidget* w = from->nextInFocusChain(); w != from && chain.size() < among.size();
+         w = w->nextInFocusChain())
+        if (among.contains(w))
+            chain << w;
+    return chain;
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+} // namespace
+
+class OptionsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { qApp->setStyleSheet(QString()); }
+
+    void controlsAsDesigned() {
+        Options o;
+        QCOMPARE(o->windowTitle(), QString("Quillane Options"));
+        QCOMPARE(o->TabControl1->tabPosition(), QTabWidget::South);
+        QCOMPARE(o->TabControl1->currentWidget(), o->TabItem1);
+        QCOMPARE(o->TabControl1->tabText(0), QString("Window Styles"));
+        QCOMPARE(o->TabControl1->tabText(1), QString("Options"));
+        QVERIFY(o->TabControl1->tabBar()->tabRect(0).width() >= 104);
+        QCOMPARE(o->TabControl1->tabBar()->tabRect(1).height(), 25);
+        QCOMPARE(listTexts(o->ListBox1), (QStringList{"Air.Style",
+                                                      "Amakrits.Style",
+                                                      "AquaGraphite.style",
+                                                      "Blend.Style",
+                                                      "Dark.style",
+                                                      "Copper.style",
+                                                      "PuertoRico.style",
+                                                      "MaterialOxfordBlue.style",
+                                                      "GoldenGraphite.style",
+                                                      "Calypso.Style",
+                                                      "WedgewoodLight.Style",
+                                                      "Light.Style",
+                                                      "Gray.Style",
+                                                      "Blue.Style",
+                                                      "Green.Style",
+                                                      "RubyGraphite.Style",
+                                                      "GreenMedium.Style",
+                                                      "CoralCrystal.Style",
+                                                      "CoralDark.Style",
+                                                      "EmeraldCrystal.Style",
+                                                      "EmeraldDark.Style",
+                                                      "Jet.Style",
+                                                      "Radiant.Style",
+                                                      "Sterling.Style",
+                                                      "Vapor.Style"}));
+        const struct {
+            QWidget* widget;
+            QString text;
+            QRect geometry;
+        } placed[] = {
+            {o->Label3, "Startup Picture:", {10, 56, 115, 25}},
+            {o->Label5, "Double Click Startup Picture Field to Locate.", {8, 86, 309, 15}},
+            {o->Label9, "Connect to Mobile Device for Photo Transfer", {26, 128, 265, 23}},
+            {o->CMBUSERS, "", {34, 150, 172, 22}},
+            {o->ConnectBtn, "Connect", {223, 150, 65, 22}},
+            {o->Label11, "Enter User Name Visible to other Users", {24, 176, 265, 23}},
+            {o->Edit2, "", {34, 198, 247, 22}},
+            {o->OKBtn, "OK", {22, 450, 65, 22}},
+        };
+        for (const auto& p : placed) {
+            QCOMPARE(p.widget->geometry(), p.geometry);
+            if (auto* label = qobject_cast<QLabel*>(p.widget))
+                QCOMPARE(label->text(), p.text);
+            if (auto* button = qobject_cast<QPushButton*>(p.widget))
+                QCOMPARE(button->text(), p.text);
+        }
+        QCOMPARE(o->Edit1->pos(), QPoint(130, 58));
+        QCOMPARE(o->CancelBtn->text(), QString("Cancel"));
+        QCOMPARE(o->HelpBtn->text(), QString("Help"));
+        QVERIFY(o->Label3->alignment() & Qt::AlignRight);
+        QVERIFY(o->Label9->font().underline() && o->Label11->font().underline());
+        QCOMPARE(tabChain(o->OKBtn, {o->OKBtn, o->CancelBtn, o->HelpBtn}),
+                 (QList<QWidget*>{o->OKBtn, o->CancelBtn, o->HelpBtn}));
+        QCOMPARE(tabChain(o->Edit1, {o->Edit1, o->ConnectBtn, o->Edit2, o->CMBUSERS}),
+                 (QList<QWidget*>{o->Edit1, o->ConnectBtn, o->Edit2, o->CMBUSERS}));
+    }
+
+    void creationFixesPlaceAndFlag() {
+        Options o;
+        QVERIFY(o.host.main.OPTIONS_FLG);
+        o.host.position = QPoint(500, 400); // the main window moves later: no effect
+        o.open();
+        QCOMPARE(o->frameGeometry().topLeft(), QPoint(40, 210));
+        QCOMPARE(o->windowModality(), Qt::WindowModal);
+    }
+
+    void resizeRule_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("edit1");
+        QTest::addColumn<int>("help");
+        QTest::addColumn<int>("cancel");
+        QTest::newRow("designed 320") << 320 << 130 << 225 << 128;
+        QTest::newRow("321, half to even below") << 321 << 131 << 226 << 128;
+        QTest::newRow("323, half to even above") << 323 << 133 << 228 << 130;
+        QTest::newRow("wide 600") << 600 << 410 << 505 << 268;
+    }
+    void resizeRule() {
+        QFETCH(int, width);
+        QFETCH(int, edit1);
+        QFETCH(int, help);
+        QFETCH(int, cancel);
+        Options o;
+        o.open();
+        const int frame = o->frameGeometry().width() - o->width();
+        o->resize(width - frame, o->height());
+        QCOMPARE(o->frameGeometry().width(), width);
+        QCOMPARE(o->Edit1->width(), edit1);
+        QCOMPARE(o->HelpBtn->x(), help);
+        QCOMPARE(o->CancelBtn->x(), cancel);
+        QCOMPARE(o->OKBtn->x(), 22);
+    }
+
+    // The list starts on "Air.Style" whatever is stored; OK there without a click stores it.
+    void firstOpeningShowsAirSelected() {
+        Options o;
+        o.host.main.STYLE_NAME = "Copper.style";
+        o.open();
+        QCOMPARE(o->ListBox1->selectedItems().value(0)->text(), QString("Air.Style"));
+        QTest::mouseClick(o->OKBtn, Qt::LeftButton);
+        QCOMPARE(o.host.main.STYLE_NAME, QString("Air.Style"));
+    }
+
+    // A click previews the style at once and changes nothing else; Cancel writes nothing,
+    // only hides, and the next opening shows the same selection with the fields refilled.
+    void previewThenCancelKeepsTheSelection() {
+        Options o;
+        o.host.main.STYLE_NAME = "Jet.Style";
+        o.host.main.LOCAL_USER = "Ann";
+        o.open();
+        QCOMPARE(o->Edit2->text(), QString("Ann"));
+        o.click("Copper.style");
+        o.click("Vapor.Style");
+        QCOMPARE(o.host.calls, (QStringList{"applyStyle /styles/Copper.style",
+                                            "applyStyle /styles/Vapor.Style"}));
+        QCOMPARE(o.host.main.STYLE_NAME, QString("Jet.Style"));
+        o->Edit2->setText("Changed");
+        QTest::mouseClick(o->CancelBtn, Qt::LeftButton);
+        QVERIFY(!o->isVisible());
+        QCOMPARE(o.host.calls.size(), 2);
+        QCOMPARE(o.host.main.LOCAL_USER, QString("Ann"));
+        QVERIFY(o.host.main.OPTIONS_FLG);
+        o.open();
+        QCOMPARE(o->ListBox1->selectedItems().value(0)->text(), QString("Vapor.Style"));
+        QCOMPARE(o->Edit2->text(), QString("Ann"));
+        o->close(); // the window's own close only hides it too
+        QVERIFY(!o->isVisible() && SetOptn1 == o.window);
+    }
+
+    void okStoresTheOptions_data() {
+        QTest::addColumn<bool>("onStylesTab");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("styleName");
+        QTest::addColumn<QStringList>("calls");
+        const QStringList store{"SetOptions", "UpDateOptionsFile"};
+        QTest::newRow("styles tab")
+            << true << true << "Dark.style" << QStringList{"applyStyle /styles/Dark.style"} + store;
+        QTest::newRow("styles tab, nothing selected") << true << false << "Jet.Style" << store;
+        QTest::newRow("options tab") << false << true << "Jet.Style" << store;
+    }
+    // OK takes the style only from the styles tab, always stores false for both grid-line
+    // options, takes both fields as typed, then applies and stores through the main window
+    // in that order, and hides the window.
+    void okStoresTheOptions() {
+        QFETCH(bool, onStylesTab);
+        QFETCH(bool, selected);
+        QFETCH(QString, styleName);
+        QFETCH(QStringList, calls);
+        Options o;
+        o.host.main.STYLE_NAME = "Jet.Style";
+        o.host.main.HGRIDLINES_FLG = o.host.main.VGRIDLINES_FLG = true;
+        o.open();
+        o.click("Dark.style");
+        o.host.calls.clear();
+        if (!selected)
+            o->ListBox1->clearSelection();
+        if (!onStylesTab)
+            o->TabControl1->setCurrentWidget(o->TabItem2);
+        o->Edit1->setText("/no/such/picture.png");
+        o->Edit2->setText("Zoë");
+        QTest::mouseClick(o->OKBtn, Qt::LeftButton);
+        QCOMPARE(o.host.calls, calls);
+        QCOMPARE(o.host.main.STYLE_NAME, styleName);
+        QCOMPARE(o.host.styleNameAtSetOptions, styleName);
+        QCOMPARE(o.host.userAtSetOptions, QString("Zoë"));
+        QCOMPARE(o.host.main.STARTUP_PICTURE, QString("/no/such/picture.png"));
+        QVERIFY(!o.host.main.HGRIDLINES_FLG && !o.host.main.VGRIDLINES_FLG);
+        QVERIFY(!o->isVisible());
+    }
+
+    // A double click on the picture field asks for a picture with the nine-entry filter,
+    // leaves the entry the dialog last had, and takes the chosen path; cancel changes nothing.
+    void pictureFieldDoubleClickRunsTheOpenDialog() {
+        Options o;
+        o.host.main.STARTUP_PICTURE = "/old.png";
+        o.open();
+        o->TabControl1->setCurrentWidget(o->TabItem2);
+        o->OpenDialog1.filterIndex = 4;
+        o.host.dialogs.openAnswers << "/pictures/new one.jpg"
+                                   << "";
+        QTest::mouseDClick(o->Edit1, Qt::LeftButton);
+        QCOMPARE(o->Edit1->text(), QString("/pictures/new one.jpg"));
+        QCOMPARE(o.host.dialogs.openDialogs.size(), 1);
+        const FileDialogSettings seen = o.host.dialogs.openDialogs.first();
+        QCOMPARE(seen.filter,
+                 QString("Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;"
+                         "|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;"
+                         "*.tif;*.wmp"));
+        QCOMPARE(seen.filter.count('|'), 17);
+        QCOMPARE(seen.filterIndex, 4);
+        QTest::mouseDClick(o->Edit1, Qt::LeftButton);
+        QCOMPARE(o->Edit1->text(), QString("/pictures/new one.jpg"));
+        QCOMPARE(o.host.main.STARTUP_PICTURE, QString("/old.png")); // only OK stores it
+    }
+
+    void connectGoesThroughTheMainWindow() {
+        Options o;
+        o.open();
+        o->TabControl1->setCurrentWidget(o->TabItem2);
+        QTest::mouseClick(o->ConnectBtn, Qt::LeftButton);
+        QCOMPARE(o.host.calls, QStringList{"connectLink"});
+        QVERIFY(o->isVisible());
+    }
+
+    // Help from the running options window opens at the options topic, and the help window
+    // takes clicks (through the window system, where modal blocking happens) meanwhile.
+    void helpWorksWhileTheWindowIsModal() {
+        Options o;
+        o.main.show();
+        bool ran = false;
+        QTimer::singleShot(0, o.window, [&] {
+            ran = true;
+            const auto endAtOnce = qScopeGuard([&] { o->CancelBtnClick(); }); // also on failure
+            QCOMPARE(QApplication::activeModalWidget(), o.window);
+            QTest::mouseClick(o->HelpBtn, Qt::LeftButton);
+            QVERIFY(HelpWin1 && o.host.main.HELPWIN_FLG);
+            QVERIFY(!o.host.main.FRMOPTIONS_FLG); // used and cleared by the new help window
+            QCOMPARE(HelpWin1->memoLines(), HelpTopics::lines(6));
+            QVERIFY(QTest::qWaitForWindowExposed(HelpWin1));
+            QPushButton* next = HelpWin1->NextBtn;
+            QTest::mouseClick(HelpWin1->windowHandle(), Qt::LeftButton, {},
+                              next->mapTo(HelpWin1, next->rect().center()));
+            QCOMPARE(HelpWin1->memoLines(), HelpTopics::lines(2));
+            QVERIFY(o->isVisible());
+        });
+        o->exec();
+        QVERIFY(ran && !o->isVisible());
+        QVERIFY(HelpWin1 && HelpWin1->isVisible()); // the help window outlives its caller
+    }
+
+    void styleFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("usable");
+        const QByteArray sheet = "/* a theme */\nQWidget { color: #202020; background: "
+                                 "#f0f0f0; }\nQPushButton { font-family: \"A {B}\"; }\n";
+        QTest::newRow("sheet") << sheet << true;
+        QTest::newRow("comment after the last block") << sheet + "/* end */\n" << true;
+        QTest::newRow("utf-8 text") << QByteArray("QLabel { font-family: \"Ærø\"; }") << true;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("blanks only") << QByteArray(" \n\t\n") << false;
+        QTest::newRow("truncated in a block") << sheet.left(sheet.indexOf("#f0")) << false;
+        QTest::newRow("truncated after a selector") << sheet + "QSlider::hand" << false;
+        QTest::newRow("truncated in a comment") << sheet + "/* unfinished" << false;
+        QTest::newRow("truncated in a string") << sheet.left(sheet.indexOf("{B}")) << false;
+        QTest::newRow("stray closing brace") << sheet + "}" << false;
+        QByteArray binary(4096, '\0');
+        for (int i = 0; i < binary.size(); ++i)
+            binary[i] = char((i * 131 + 7) % 256);
+        QTest::newRow("binary") << binary << false;
+        QTest::newRow("not utf-8") << QByteArray("QLabel { font-family: \"\xff\xfe\"; }") << false;
+        QTest::newRow("nul inside") << QByteArray("QLabel { color: red; }\0", 23) << false;
+    }
+    // Only a complete style sheet replaces the style in force; anything else leaves it.
+    void styleFiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, usable);
+        QTemporaryDir folder;
+        const QString inForce = "QWidget { color: #111111; }";
+        qApp->setStyleSheet(inForce);
+        const QString path = writeFile(folder.filePath("Test.Style"), bytes);
+        QCOMPARE(StyleSheetFile::apply(path), usable);
+        QCOMPARE(qApp->styleSheet(), usable ? QString::fromUtf8(bytes) : inForce);
+    }
+
+    // A 10 MB file, even one made of good rules, is refused by its size; so are a missing
+    // file and a folder.
+    void enormousAndMissingStyleFilesChangeNothing() {
+        QTemporaryDir folder;
+        const QByteArray rule = "QPushButton { color: #123456; background: #fedcba; }\n";
+        const QString path =
+            writeFile(folder.filePath("Huge.Style"), rule.repeated(10 * 1024 * 1024 / rule.size()));
+        const QString inForce = "QWidget { color: #111111; }";
+        qApp->setStyleSheet(inForce);
+        QVERIFY(!StyleSheetFile::apply(path));
+        QVERIFY(!StyleSheetFile::apply(folder.filePath("Missing.Style")));
+        QVERIFY(!StyleSheetFile::apply(folder.path())); // a folder
+        QCOMPARE(qApp->styleSheet(), inForce);
+    }
+};
+
+QTEST_MAIN(OptionsWindowTest)
+#include "tst_optionswindow.moc"
