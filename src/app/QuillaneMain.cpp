@@ -1,5 +1,4 @@
 #include "app/QuillaneMain.h"
-#include "platform/style/StyleManager.h"
 #include "app/SplitterBar.h"
 #include "catalogue/CatalogueController.h"
 #include "crop/CropPict.h"
@@ -17,6 +16,7 @@
 #include "platform/pixels/Flip.h"
 #include "platform/pixels/Rotation.h"
 #include "platform/style/ShippedStyles.h"
+#include "platform/style/StyleManager.h"
 #include "printing/PrintPict.h"
 
 #include <QCloseEvent>
@@ -187,7 +187,7 @@ void TMain1::setSendEnabled(bool enabled) {
 
 QComboBox* TMain1::peerList() {
     if (SetOptn1)
-        return SetOptn1->CMBUSERS; // the list the user sees and picks from
+        return SetOptn1->CMBUSERS;
     if (!m_peerList) {
         m_peerList = new QComboBox(this);
         m_peerList->setObjectName(QStringLiteral("CMBUSERS"));
@@ -553,8 +553,11 @@ bool TMain1::applyStyle(const QString& path) {
 }
 
 void TMain1::connectLink() {
-    m_deviceLink->TethMangr1.setEnabled(true);
-    m_deviceLink->TetheringAppProfile1.setEnabled(true);
+    DeviceLink& link = *m_deviceLink;
+    if (!link.TethMangr1.isEnabled())
+        link.TethMangr1.setEnabled(true);
+    if (!link.TetheringAppProfile1.isEnabled())
+        link.TetheringAppProfile1.setEnabled(true);
     FindList();
 }
 

@@ -284,7 +284,7 @@ private:
 
     Ui& m_ui;
     std::unique_ptr<DeviceLink> m_deviceLink; // the link's manager and profile
-    QComboBox* m_peerList = nullptr;          // until the options window's CMBUSERS takes its place
+    QComboBox* m_peerList = nullptr;          // while there is no options window
     QRandomGenerator m_random;
     PictureLoader m_pictureLoader;
     PictureFileCache m_pictureFiles{m_pictureLoader};

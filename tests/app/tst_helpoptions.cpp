@@ -106,7 +106,10 @@ private slots:
         writeStyle(m.STYLE_PATH + "Dark.style", kDarkSheet);
         const QString picture = app.path("start.png");
         writePicture(picture, 40, 30);
+        writeStyle(m.STYLE_PATH + "Jet.Style", ""); // emptied: no style
         withOptionsOpen(m, [&](TSetOptn1& options) {
+            clickItem(options.ListBox1, "Dark.style");
+            clickItem(options.ListBox1, "Jet.Style"); // ignored, the preview stays
             clickItem(options.ListBox1, "Dark.style");
             QTest::mouseClick(options.CancelBtn, Qt::LeftButton);
         });
@@ -128,15 +131,15 @@ private slots:
     void connectSwitchesTheLinkOn() {
         AppFixture app;
         TMain1& m = app.main();
-        m.deviceLink().TethMangr1.setEnabled(false);
-        m.deviceLink().TetheringAppProfile1.setEnabled(false);
+        DeviceLink& link = m.deviceLink();
+        link.TethMangr1.setEnabled(false);
+        link.TetheringAppProfile1.setEnabled(false);
         withOptionsOpen(m, [&](TSetOptn1& options) {
             options.TabControl1->setCurrentWidget(options.TabItem2);
             QTest::mouseClick(options.ConnectBtn, Qt::LeftButton);
             QVERIFY(options.isVisible());
         });
-        QVERIFY(m.deviceLink().TethMangr1.isEnabled() &&
-                m.deviceLink().TetheringAppProfile1.isEnabled());
+        QVERIFY(link.TethMangr1.isEnabled() && link.TetheringAppProfile1.isEnabled());
     }
 
     // Help from every caller opens at its topic; from the running options or print window

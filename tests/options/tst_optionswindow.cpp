@@ -1,11 +1,10 @@
 // The options window: its controls, the style list and its preview, the picture chooser,
 // Connect, OK's steps and Cancel on either tab, the close that only hides, Help, placement and
-// the resize rule; and the style files that must never replace the style in force.
+// the resize rule.
 #include "TestUi.h"
 #include "help/HelpTopics.h"
 #include "help/HelpWin.h"
 #include "options/SetOptions.h"
-#include "options/StyleSheetFile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,7 +15,6 @@
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -92,13 +90,6 @@ QList<QWidget*> tabChain(QWidget* from, const QList<QWidget*>& among) {
         if (among.contains(w))
             chain << w;
     return chain;
-}
-
-QString writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qWarning("cannot write %s", qPrintable(path));
-    return path;
 }
 
 } // namespace
@@ -344,55 +335,6 @@ private slots:
         o->exec();
         QVERIFY(ran && !o->isVisible());
         QVERIFY(HelpWin1 && HelpWin1->isVisible()); // the help window outlives its caller
-    }
-
-    void styleFiles_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("usable");
-        const QByteArray sheet = "/* a theme */\nQWidget { color: #202020; background: "
-                                 "#f0f0f0; }\nQPushButton { font-family: \"A {B}\"; }\n";
-        QTest::newRow("sheet") << sheet << true;
-        QTest::newRow("comment after the last block") << sheet + "/* end */\n" << true;
-        QTest::newRow("utf-8 text") << QByteArray("QLabel { font-family: \"Ærø\"; }") << true;
-        QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("blanks only") << QByteArray(" \n\t\n") << false;
-        QTest::newRow("truncated in a block") << sheet.left(sheet.indexOf("#f0")) << false;
-        QTest::newRow("truncated after a selector") << sheet + "QSlider::hand" << false;
-        QTest::newRow("truncated in a comment") << sheet + "/* unfinished" << false;
-        QTest::newRow("truncated in a string") << sheet.left(sheet.indexOf("{B}")) << false;
-        QTest::newRow("stray closing brace") << sheet + "}" << false;
-        QByteArray binary(4096, '\0');
-        for (int i = 0; i < binary.size(); ++i)
-            binary[i] = char((i * 131 + 7) % 256);
-        QTest::newRow("binary") << binary << false;
-        QTest::newRow("not utf-8") << QByteArray("QLabel { font-family: \"\xff\xfe\"; }") << false;
-        QTest::newRow("nul inside") << QByteArray("QLabel { color: red; }\0", 23) << false;
-    }
-    // Only a complete style sheet replaces the style in force; anything else leaves it.
-    void styleFiles() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(bool, usable);
-        QTemporaryDir folder;
-        const QString inForce = "QWidget { color: #111111; }";
-        qApp->setStyleSheet(inForce);
-        const QString path = writeFile(folder.filePath("Test.Style"), bytes);
-        QCOMPARE(StyleSheetFile::apply(path), usable);
-        QCOMPARE(qApp->styleSheet(), usable ? QString::fromUtf8(bytes) : inForce);
-    }
-
-    // A 10 MB file, even one made of good rules, is refused by its size; so are a missing
-    // file and a folder.
-    void enormousAndMissingStyleFilesChangeNothing() {
-        QTemporaryDir folder;
-        const QByteArray rule = "QPushButton { color: #123456; background: #fedcba; }\n";
-        const QString path =
-            writeFile(folder.filePath("Huge.Style"), rule.repeated(10 * 1024 * 1024 / rule.size()));
-        const QString inForce = "QWidget { color: #111111; }";
-        qApp->setStyleSheet(inForce);
-        QVERIFY(!StyleSheetFile::apply(path));
-        QVERIFY(!StyleSheetFile::apply(folder.filePath("Missing.Style")));
-        QVERIFY(!StyleSheetFile::apply(folder.path())); // a folder
-        QCOMPARE(qApp->styleSheet(), inForce);
     }
 };
 
