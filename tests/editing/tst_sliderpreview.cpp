@@ -3,6 +3,7 @@
 // Save) gets the exact picture of the latest step, and a picture written into the view
 // meanwhile (a camera frame, a received picture) replaces the pending step.
 #include "AppFixture.h"
+#include "ContrastFilter.h"
 #include "ImageCompare.h"
 #include "platform/pixels/Filters.h"
 #include "platform/pixels/Flip.h"
@@ -17,14 +18,6 @@ using namespace quillane;
 using namespace quillane::test;
 
 namespace {
-
-QImage contrast(const QImage& input, float k) {
-    auto filter = TFilter::create("Contrast");
-    filter->setValue("Contrast", k);
-    filter->setValue("Brightness", 0);
-    filter->setInput(input);
-    return filter->output();
-}
 
 // Holds up the first full-resolution computation until released, and counts them all.
 struct Gate {

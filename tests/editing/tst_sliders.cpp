@@ -2,6 +2,7 @@
 // main window. The pixel formulas themselves are checked in the pixel operations' own tests;
 // here the filters serve as the reference for what each handler must produce.
 #include "AppFixture.h"
+#include "ContrastFilter.h"
 #include "ImageCompare.h"
 #include "platform/pixels/Filters.h"
 #include "platform/pixels/Flip.h"
@@ -15,14 +16,6 @@ using namespace quillane;
 using namespace quillane::test;
 
 namespace {
-
-QImage contrast(const QImage& input, float k) {
-    auto filter = TFilter::create("Contrast");
-    filter->setValue("Contrast", k);
-    filter->setValue("Brightness", 0);
-    filter->setInput(input);
-    return filter->output();
-}
 
 struct Loaded : AppFixture {
     QImage picture;
