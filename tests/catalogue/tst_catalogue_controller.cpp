@@ -1,6 +1,7 @@
 // The catalogue controller on its own, with a fake main window: which grid row follows which
 // table row when the program moves it, that only the user's pick shows a picture, and that a
 // hidden grid catches up when its page is shown.
+#include "CatalogueFiles.h"
 #include "TestUi.h"
 #include "catalogue/CatalogueController.h"
 #include "catalogue/CatalogueRecord.h"
@@ -32,15 +33,6 @@ struct FakeHost : CatalogueHost {
     void showPicture(const QString& path) override { shownPictures << path; }
     void showCommandLinePicture() override { ++commandLinePictures; }
 };
-
-void writeCatalogue(const QString& file, const QStringList& paths) {
-    Table table;
-    table.setFileName(file);
-    table.create(catalogueFields());
-    for (const QString& path : paths)
-        appendCatalogueRow(
-            table, catalogueRecordFor(path, u'/', QDateTime::currentDateTime(), QLocale::system()));
-}
 
 QString pathAt(QTableView* grid, int row) {
     return grid->model()->data(grid->model()->index(row, cataloguefield::Path)).toString();
