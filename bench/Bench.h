@@ -23,6 +23,17 @@ public:
     // here.
     static double twoCoreMemcpyMs(qsizetype bytes);
 
+    // fn against a baseline run right before it, `runs` times in turn (after one warm-up of
+    // each): the medians of both times and of their ratio. Pairing the two keeps the ratio
+    // honest on a machine whose memory speed drifts from one moment to the next.
+    struct Paired {
+        double ms, baselineMs, ratio;
+    };
+    static Paired pairedMs(int runs, const std::function<void()>& baseline,
+                           const std::function<void()>& fn);
+    // A two-core copy of `bytes` bytes between buffers it owns, for pairedMs.
+    static std::function<void()> twoCoreCopy(qsizetype bytes);
+
     void value(const QString& name, double value, const QString& unit);
     // A step measured against one plain memory copy of the same picture.
     void ratio(const QString& name, double ms, double memcpyMs);

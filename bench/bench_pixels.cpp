@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -49,7 +50,7 @@ QUILLANE_BENCH(pixels_steps) {
     Pictures p;
     p.working = p.committed = p.mirror = loaded;
     const qsizetype bytes = loaded.sizeInBytes();
-    constexpr int Runs = 9;
+    constexpr int Runs = 15;
 
     struct Step {
         const char* name;
@@ -92,15 +93,17 @@ QUILLANE_BENCH(pixels_steps) {
         {"monochrome display", 1.5, [&](int) { quillane::monochromeInto(p.working, display); }},
         {"invert display", 1.5, [&](int) { quillane::invertInto(p.working, display); }},
     };
+    const auto copy = quillane::bench::Context::twoCoreCopy(bytes);
     for (const Step& step : steps) {
         p.working = p.committed = p.mirror = loaded;
-        const double copyMs = quillane::bench::Context::twoCoreMemcpyMs(bytes);
-        const double ms = quillane::bench::Context::medianMs(Runs, [&] { step.run(turn++); });
+        const auto paired =
+            quillane::bench::Context::pairedMs(Runs, copy, [&] { step.run(turn++); });
         const QString name = QStringLiteral("step %1").arg(QLatin1String(step.name));
-        ctx.ratio(name + " (vs two-core memcpy)", ms, copyMs);
-        ctx.goal(name, ms <= step.limit * copyMs,
+        std::printf("%s: %.2f ms, two-core memcpy %.2f ms, %.2f x memcpy (median of paired runs)\n",
+                    qPrintable(name), paired.ms, paired.baselineMs, paired.ratio);
+        ctx.goal(name, paired.ratio <= step.limit,
                  QStringLiteral("%1 x two-core memcpy, at most %2")
-                     .arg(ms / copyMs, 0, 'f', 2)
+                     .arg(paired.ratio, 0, 'f', 2)
                      .arg(step.limit));
     }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace quillane::bench {
@@ -44,15 +45,38 @@ double Context::memcpyMs(qsizetype bytes) {
 }
 
 double Context::twoCoreMemcpyMs(qsizetype bytes) {
-    std::vector<char> from(bytes, 1), to(bytes, 2);
-    const size_t half = size_t(bytes / 2);
-    return medianMs(9, [&] {
+    return medianMs(9, twoCoreCopy(bytes));
+}
+
+std::function<void()> Context::twoCoreCopy(qsizetype bytes) {
+    auto from = std::make_shared<std::vector<char>>(bytes, 1);
+    auto to = std::make_shared<std::vector<char>>(bytes, 2);
+    return [from, to, bytes] {
+        const size_t half = size_t(bytes / 2);
         std::thread other(
-            [&] { std::memcpy(to.data() + half, from.data() + half, size_t(bytes) - half); });
-        std::memcpy(to.data(), from.data(), half);
+            [&] { std::memcpy(to->data() + half, from->data() + half, size_t(bytes) - half); });
+        std::memcpy(to->data(), from->data(), half);
         other.join();
-        from[0] = to[bytes / 2]; // keep the copy observable
-    });
+        (*from)[0] = (*to)[bytes / 2]; // keep the copy observable
+    };
+}
+
+Context::Paired Context::pairedMs(int runs, const std::function<void()>& baseline,
+                                  const std::function<void()>& fn) {
+    baseline();
+    fn();
+    std::vector<double> baselineTimes, times, ratios;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        baseline();
+        baselineTimes.push_back(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        fn();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        ratios.push_back(times.back() / baselineTimes.back());
+    }
+    return {median(times), median(baselineTimes), median(ratios)};
 }
 
 void Context::value(const QString& name, double value, const QString& unit) {

@@ -1,4 +1,5 @@
 #include "platform/pixels/Adjustments.h"
+#include "platform/pixels/ChannelTable.h"
 #include "platform/pixels/SimdClones.h"
 #include "platform/pixels/TargetImage.h"
 
@@ -29,14 +30,30 @@ void contrastRow(const quint32* source, quint32* target, int width, float k, flo
     }
 }
 
+struct Settings {
+    float k, m;
+};
+
+void contrastRun(const quint32* from, quint32* to, int count, const void* context) {
+    const auto* settings = static_cast<const Settings*>(context);
+    contrastRow(from, to, count, settings->k, settings->m);
+}
+
 } // namespace
 
 void contrastInto(const QImage& source, float contrast, float brightness, QImage& target) {
     const float k = std::max(contrast, 0.0f);
-    const float m = 0.5f - 0.5f * k + brightness;
-    mapPixels(source, target, [k, m](const quint32* from, quint32* to, int count) {
-        contrastRow(from, to, count, k, m);
-    });
+    const Settings settings{k, 0.5f - 0.5f * k + brightness};
+    // An opaque pixel's channel depends on its own value alone: the row loop itself fills
+    // the table, so that both ways give the same pixels.
+    std::array<quint32, 256> opaque, adjusted;
+    for (quint32 c = 0; c < 256; ++c)
+        opaque[c] = 0xff000000u | c;
+    contrastRun(opaque.data(), adjusted.data(), 256, &settings);
+    ChannelTable table;
+    for (int c = 0; c < 256; ++c)
+        table[c] = uchar(adjusted[c] & 0xffu);
+    mapThroughTable(source, target, table, contrastRun, &settings);
 }
 
 } // namespace quillane

@@ -1,4 +1,5 @@
 #include "platform/pixels/ToneEffects.h"
+#include "platform/pixels/ChannelTable.h"
 #include "platform/pixels/RowBands.h"
 #include "platform/pixels/SimdClones.h"
 #include "platform/pixels/TargetImage.h"
@@ -41,6 +42,10 @@ void invertRow(const quint32* source, quint32* target, int width) {
     }
 }
 
+void invertRun(const quint32* from, quint32* to, int count, const void*) {
+    invertRow(from, to, count);
+}
+
 } // namespace
 
 void monochromeInto(const QImage& source, QImage& target) {
@@ -48,7 +53,13 @@ void monochromeInto(const QImage& source, QImage& target) {
 }
 
 void invertInto(const QImage& source, QImage& target) {
-    mapPixels(source, target, invertRow);
+    static const ChannelTable table = [] {
+        ChannelTable values;
+        for (int c = 0; c < 256; ++c)
+            values[c] = uchar(255 - c);
+        return values;
+    }();
+    mapThroughTable(source, target, table, invertRun, nullptr);
 }
 
 } // namespace quillane

@@ -4,6 +4,7 @@
 
 #include "platform/core/FacilityError.h"
 #include "platform/pixels/Filters.h"
+#include "platform/pixels/ToneEffects.h"
 
 #include <QtTest>
 
@@ -77,6 +78,14 @@ QImage blurReference(const QImage& source, double amount) {
         }
     }
     return result;
+}
+
+QImage contrastFilter(const QImage& input, float brightness, float contrast) {
+    auto filter = TFilter::create("Contrast");
+    filter->setValue("Brightness", brightness);
+    filter->setValue("Contrast", contrast);
+    filter->setInput(input);
+    return filter->output();
 }
 
 QImage runFilter(const QString& name, const QString& parameter, float value, const QImage& input) {
@@ -210,6 +219,51 @@ private slots:
             picture, [&](Channels in) { return contrastReference(in, brightness, contrast); });
         const QString difference = compareWithin(filter->output(), expected);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // Large opaque pictures take a faster way through a table of channel values; each of
+    // their pixels must come out exactly as it does alone, where the arithmetic runs.
+    void opaquePixelsMatchTheArithmetic_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<float>("brightness");
+        QTest::addColumn<float>("contrast");
+        QTest::newRow("contrast") << "contrast" << 0.0f << 1.8f;
+        QTest::newRow("brightness") << "contrast" << -0.3f << 1.0f;
+        QTest::newRow("both, odd values") << "contrast" << 0.17f << 0.63f;
+        QTest::newRow("invert") << "invert" << 0.0f << 0.0f;
+    }
+    void opaquePixelsMatchTheArithmetic() {
+        QFETCH(QString, operation);
+        QFETCH(float, brightness);
+        QFETCH(float, contrast);
+        auto apply = [&](const QImage& input) {
+            QImage result;
+            if (operation == "invert")
+                invertInto(input, result);
+            else
+                result = contrastFilter(input, brightness, contrast);
+            return result;
+        };
+        // Every channel value, opaque, in rows long enough for the table, with one translucent
+        // pixel so that the two ways meet within a row.
+        QImage picture(256 * 3 + 5, 4, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x + y) % 256, (x * 7 + 1) % 256, (255 - x) % 256));
+        }
+        picture.setPixel(40, 1, qRgba(20, 30, 40, 128));
+        const QImage whole = apply(picture);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QImage alone = apply(picture.copy(x, y, 1, 1));
+                if (alone.pixel(0, 0) != whole.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 alone, %4 in the picture")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(alone.pixel(0, 0), 8, 16)
+                                         .arg(whole.pixel(x, y), 8, 16)));
+            }
+        }
     }
 
     void hueFollowsFormula_data() {
