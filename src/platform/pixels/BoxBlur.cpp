@@ -1,22 +1,18 @@
 #include "platform/pixels/Adjustments.h"
+#include "platform/pixels/BlurTaps.h"
 #include "platform/pixels/RowBands.h"
 #include "platform/pixels/SimdClones.h"
 #include "platform/pixels/TargetImage.h"
 
 #include <algorithm>
 #include <cmath>
+
 #include <map>
 #include <vector>
 
 namespace quillane {
 
 namespace {
-
-// One weighted sample at a whole-pixel offset along a row or a column.
-struct Tap {
-    int offset;
-    float weight;
-};
 
 // The cross is the sum of two one-dimensional filters: the pixel itself with 4 / 16 plus the
 // three samples either side along the row, and the three samples either side along the
@@ -41,30 +37,8 @@ std::vector<Tap> crossArm(double step, float centreWeight) {
     return taps;
 }
 
-int reach(const std::vector<Tap>& taps) {
-    int most = 0;
-    for (const Tap& tap : taps)
-        most = std::max(most, std::abs(tap.offset));
-    return most;
-}
-
 // Channels handled per pass, so that the running sums stay in the first-level cache.
 constexpr int ChunkChannels = 2048;
-
-// Converts one row to floats with `margin` copies of its edge pixels on either side, so that
-// samples beyond the edge read the nearest edge pixel.
-QUILLANE_SIMD_CLONES
-void padRow(const uchar* row, int width, int margin, float* padded) {
-    for (int x = 0; x < margin; ++x) {
-        for (int c = 0; c < 4; ++c) {
-            padded[x * 4 + c] = row[c];
-            padded[(margin + width + x) * 4 + c] = row[(width - 1) * 4 + c];
-        }
-    }
-    float* middle = padded + margin * 4;
-    for (int i = 0; i < width * 4; ++i)
-        middle[i] = row[i];
-}
 
 // Sums a chunk of `count` channels of one output row: the row taps from the padded row
 // (`centre` points at the chunk's first channel there), the column taps from the picture's
@@ -109,6 +83,26 @@ void blurChunk(const float* __restrict centre, const Tap* rowTaps, int rowTapCou
 
 } // namespace
 
+int reach(const std::vector<Tap>& taps) {
+    int most = 0;
+    for (const Tap& tap : taps)
+        most = std::max(most, std::abs(tap.offset));
+    return most;
+}
+
+QUILLANE_SIMD_CLONES
+void padRow(const uchar* row, int width, int margin, float* padded) {
+    for (int x = 0; x < margin; ++x) {
+        for (int c = 0; c < 4; ++c) {
+            padded[x * 4 + c] = row[c];
+            padded[(margin + width + x) * 4 + c] = row[(width - 1) * 4 + c];
+        }
+    }
+    float* middle = padded + margin * 4;
+    for (int i = 0; i < width * 4; ++i)
+        middle[i] = row[i];
+}
+
 void boxBlurInto(const QImage& source, float amount, QImage& target) {
     boxBlurStepsInto(source, double(amount) * source.width() / 500.0,
                      double(amount) * source.height() / 500.0, target);
@@ -133,6 +127,8 @@ void boxBlurStepsInto(const QImage& source, double stepAcross, double stepDown, 
     const qsizetype targetStride = target.bytesPerLine();
     const uchar* const sourceBits = input.constBits();
     const qsizetype sourceStride = input.bytesPerLine();
+    if (wideBoxBlur(input, rowTaps, columnTaps, targetBits, targetStride))
+        return;
 
     forEachRowBand(
         height, qint64(width) * qint64(rowTaps.size() + columnTaps.size()) / 4,

@@ -1,4 +1,5 @@
 #include "platform/pixels/ChannelTable.h"
+#include "platform/pixels/CpuFeatures.h"
 #include "platform/pixels/TargetImage.h"
 
 #include <algorithm>
@@ -13,12 +14,6 @@ namespace quillane {
 namespace {
 
 #if defined(QUILLANE_BYTE_LOOKUP)
-
-bool byteLookupAvailable() {
-    static const bool available =
-        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return available;
-}
 
 constexpr int Lanes = 16; // pixels in one 64-byte vector
 
@@ -64,7 +59,7 @@ tableRow(const quint32* from, quint32* to, int width, const ChannelTable& table,
 void mapThroughTable(const QImage& source, QImage& target, const ChannelTable& table,
                      PixelRun others, const void* context) {
 #if defined(QUILLANE_BYTE_LOOKUP)
-    if (byteLookupAvailable()) {
+    if (hasByteLookups()) {
         const QImage input = sourcePixels(source);
         if (input.isNull()) {
             target = QImage();

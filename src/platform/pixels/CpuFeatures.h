@@ -1,0 +1,12 @@
+#pragma once
+
+namespace quillane {
+
+// Whether the processor has what the hand-written fast paths of the pixel loops use: 512-bit
+// vectors, and on top of them 64-byte table lookups. The environment variable
+// QUILLANE_PORTABLE_PIXELS=1 answers no to both, so that the plain loops, which every other
+// processor runs, can be tested on any machine.
+bool hasWideVectors();
+bool hasByteLookups();
+
+} // namespace quillane
