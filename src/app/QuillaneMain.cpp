@@ -779,6 +779,7 @@ void TMain1::OpenBtnClick() {
     if (!m_ui.runOpenDialog(this, OpenDialog1))
         return;
     openChosenPicture(OpenDialog1.fileName);
+    m_desktop->browser().openedByCommand(OpenDialog1.fileName);
 }
 
 void TMain1::openChosenPicture(const QString& chosen) {

@@ -40,6 +40,11 @@ void PictureBrowser::openNamed(const QString& path) {
     prepareAfter(full, Step::Next);
 }
 
+void PictureBrowser::openedByCommand(const QString& path) {
+    m_folder.forget();
+    prepareAfter(QFileInfo(path).absoluteFilePath(), Step::Next);
+}
+
 void PictureBrowser::prepareAfter(const QString& shown, Step direction) {
     const QString ahead = m_folder.neighbour(shown, direction);
     if (!ahead.isEmpty())

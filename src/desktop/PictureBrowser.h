@@ -23,6 +23,9 @@ public:
     void openDropped(const QList<QUrl>& urls);
     // Opens a file named on the command line (relative to the working folder).
     void openNamed(const QString& path);
+    // After the Open command has shown `path`: the next picture of its folder is decoded
+    // ahead, as after a step.
+    void openedByCommand(const QString& path);
 
     FolderPictures& folder() { return m_folder; }
 

@@ -151,7 +151,10 @@ private slots:
         focus(m, m.ScrollBox1);
         const int historyRows = m.ClientDataSet2->recordCount();
 
+        // After Open, too, the next picture is decoded ahead.
+        QTRY_COMPARE_WITH_TIMEOUT(m.picturesDecodedAhead(), 1, 10000);
         press(m, Qt::Key_Right);
+        QCOMPARE(m.picturesPrefetched(), 1);
         QVERIFY(app.ui.errors.isEmpty());
         QCOMPARE(m.CURRENT_PATH, folder.paths[2]);
         QCOMPARE(m.windowTitle(), " Quillane - " + folder.paths[2]);
@@ -160,10 +163,10 @@ private slots:
         QVERIFY(samePixels(m.Image1->Bitmap(), folder.pictures[2]));
 
         // The one after is decoded ahead while this one is looked at.
-        QTRY_COMPARE_WITH_TIMEOUT(m.picturesDecodedAhead(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m.picturesDecodedAhead(), 2, 10000);
         press(m, Qt::Key_PageDown);
         QCOMPARE(m.CURRENT_PATH, folder.paths[3]);
-        QCOMPARE(m.picturesPrefetched(), 1);
+        QCOMPARE(m.picturesPrefetched(), 2);
         QVERIFY(samePixels(m.Image1->Bitmap(), folder.pictures[3]));
 
         // The last picture is the end: nothing happens.
