@@ -81,7 +81,7 @@ QUILLANE_BENCH(sliders_100mp) {
                               {"hue", m.HueTrackBar1, 0.3f, -0.4f},
                               {"blur", m.TrackBar3, 1.0f, 0.999f},
                               {"rotation", m.TrackBar4, 30.f, 31.f}};
-    constexpr int Runs = 15;
+    constexpr int Runs = 41; // steps take milliseconds: many of them, so that noise averages out
     auto stepAsSeen = [&](const QImage& picture, const Slider& s) {
         show(m, picture);
         int i = 0;

@@ -43,6 +43,11 @@ void PictureControl::dropPending() {
     m_pending.reset();
 }
 
+void PictureControl::pausePendingWork() {
+    if (m_pending)
+        m_pending->cancel();
+}
+
 void PictureControl::setBitmap(const QImage& bitmap) {
     dropPending();
     m_preview = QImage();

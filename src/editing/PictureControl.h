@@ -35,6 +35,9 @@ public:
     // scaled modes, the part on screen pixel for pixel when unscaled.
     void setPendingBitmap(std::shared_ptr<PendingPicture> pending, const QImage& preview,
                           QRect previewRegion);
+    // Lets the computation of a pending picture stop for now, when a newer one is about to
+    // replace it and needs the cores first; a reader still gets it (computed then).
+    void pausePendingWork();
     // Takes over another control's picture, pending or not, without waiting for it.
     void copyBitmapFrom(const PictureControl& other);
     bool hasPendingBitmap() const { return bool(m_pending); }

@@ -19,6 +19,9 @@ void SliderPipeline::step(const Adjustment& adjustment, const QImage& input,
                           PictureControl& working) {
     if (input.isNull())
         return;
+    // The older step's full picture will not be wanted: its work would only slow this
+    // step's preview down.
+    working.pausePendingWork();
     const QSize size = adjustment.resultSize(input.size());
     const auto area = working.previewArea(size);
     auto computeFull = [adjustment, input, hook = m_hook] {
