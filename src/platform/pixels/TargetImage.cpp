@@ -1,4 +1,5 @@
 #include "platform/pixels/TargetImage.h"
+#include "platform/pixels/CpuFeatures.h"
 #include "platform/pixels/RecycledImage.h"
 #include "platform/pixels/RowBands.h"
 
@@ -6,7 +7,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -49,7 +52,28 @@ void mapRows(const QImage& source, QImage& target,
     });
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whole 64-byte lines at once: on processors that have them, they go out to memory far more
+// smoothly than four 16-byte stores each.
+__attribute__((target("avx512f"))) static void streamWide(const quint32* buffer, quint32* to,
+                                                          int count) {
+    int x = 0;
+    for (; x < count && (reinterpret_cast<quintptr>(to + x) & 63) != 0; ++x)
+        to[x] = buffer[x];
+    for (; x + 16 <= count; x += 16)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + x), _mm512_loadu_si512(buffer + x));
+    for (; x < count; ++x)
+        to[x] = buffer[x];
+}
+#endif
+
 void writeOut(const quint32* buffer, quint32* to, int count, bool past) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (past && hasWideVectors()) {
+        streamWide(buffer, to, count);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     if (past) {
         int x = 0;

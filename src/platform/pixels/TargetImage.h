@@ -37,7 +37,10 @@ void finishPast();
 // (past the caches for a large target). For operations where each pixel depends on the same
 // source pixel alone. An empty source gives an empty target.
 template <class Pixels> void mapPixels(const QImage& source, QImage& target, const Pixels& pixels) {
-    constexpr int Run = 1024;
+    // A short run keeps the buffer's round trip cheap; the source is asked for a few
+    // kilobytes ahead, so that its memory is on its way while the run is computed.
+    constexpr int Run = 256;
+    constexpr int Ahead = 2048;
     const QImage input = sourcePixels(source);
     if (input.isNull()) {
         target = QImage();
@@ -54,6 +57,8 @@ template <class Pixels> void mapPixels(const QImage& source, QImage& target, con
             auto* to = reinterpret_cast<quint32*>(targetBits + y * targetStride);
             for (int x = 0; x < width; x += Run) {
                 const int count = std::min(Run, width - x);
+                for (int line = 0; line < count; line += 16)
+                    __builtin_prefetch(from + x + line + Ahead);
                 pixels(from + x, buffer, count);
                 writeOut(buffer, to + x, count, past);
             }
