@@ -1,6 +1,8 @@
 // Camera frames through the real main window: one 1920 x 1080 frame from delivery to the
 // working picture replaced and the view repainted, as a multiple of one plain memory copy of
 // the frame's RGBA pixels; and a steady 30 frames a second for ten seconds (on request).
+// Every timed run must really repaint the view, and the view's pixels in the window's backing
+// store must show the last frame.
 #include "Bench.h"
 #include "BenchUi.h"
 #include "app/Program.h"
@@ -9,6 +11,7 @@
 #include "platform/camera/TestFrameSource.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -34,6 +37,50 @@ QImage scene(QSize size, int seed) {
         painter.drawEllipse(QPoint((i * 97 + seed) % size.width(), i * 61 % size.height()), 150,
                             90);
     return image;
+}
+
+// Counts a widget's paint events: a timed run is known to have repainted the view.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The part of the picture that the view shows, as the window's backing store holds it now:
+// what goes on screen.
+QImage shownPicture(const PictureControl& view) {
+    QWidget* window = view.window();
+    auto* store = dynamic_cast<QImage*>(window->backingStore()->paintDevice());
+    const QRect shown = view.pictureRect() & view.visibleRegion().boundingRect();
+    if (!store || shown.isEmpty())
+        return {};
+    return store->copy(shown.translated(view.mapTo(window, QPoint(0, 0))))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The mean difference per channel between the view's pixels and the picture scaled smoothly
+// to the view: a few steps for the same picture, tens for another.
+double meanDifference(const PictureControl& view, const QImage& picture) {
+    const QImage shown = shownPicture(view);
+    if (shown.isNull())
+        return 255;
+    const QRect visible = view.pictureRect() & view.visibleRegion().boundingRect();
+    const QImage expected =
+        picture.scaled(view.pictureRect().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .copy(visible.translated(-view.pictureRect().topLeft()))
+            .convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                   std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    return double(sum) / (3.0 * shown.width() * shown.height());
 }
 
 // The main window, shown, with its camera fed by hand and switched on.
@@ -62,9 +109,15 @@ struct CameraWindow {
 QUILLANE_BENCH(camera) {
     CameraWindow window(ctx.scratch() + "/camera");
     TMain1& m = *window.main;
-    const double copyMs =
-        bench::Context::memcpyMs(qsizetype(kFrameSize.width()) * kFrameSize.height() * 4);
+    const qsizetype frameBytes = qsizetype(kFrameSize.width()) * kFrameSize.height() * 4;
+    const double copyMs = bench::Context::memcpyMs(frameBytes);
     ctx.value("memcpy of one 1920 x 1080 RGBA frame", copyMs, "ms");
+    // The conversion runs on both cores; the goal stays one plain copy on one core, and this
+    // figure shows what a copy gains from the second core here.
+    ctx.value("memcpy of one 1920 x 1080 RGBA frame on both cores",
+              bench::Context::twoCoreMemcpyMs(frameBytes), "ms");
+    PaintCounter counter;
+    m.Image1->installEventFilter(&counter);
     const QImage pictures[] = {scene(kFrameSize, 0), scene(kFrameSize, 40)};
     for (auto [name, format] : {std::pair{"NV12", QVideoFrameFormat::Format_NV12},
                                 {"YUYV", QVideoFrameFormat::Format_YUYV},
@@ -74,6 +127,7 @@ QUILLANE_BENCH(camera) {
         int i = 0;
         // Delivery: the queued hand-over runs the window's frame handler; then the view paints.
         std::vector<double> times;
+        const int paintsBefore = counter.paints;
         const double frameMs = ctx.medianMs(15, [&] {
             QElapsedTimer timer;
             timer.start();
@@ -82,6 +136,10 @@ QUILLANE_BENCH(camera) {
             m.Image1->repaint();
             times.push_back(timer.nsecsElapsed() / 1e6);
         });
+        const int runs = int(times.size());
+        const bool repainted = counter.paints - paintsBefore == runs;
+        const double lastDifference = meanDifference(*m.Image1, pictures[(i - 1) % 2]);
+        const double otherDifference = meanDifference(*m.Image1, pictures[i % 2]);
         QImage target;
         const double convertMs =
             ctx.medianMs(15, [&] { convertFrameInto(frames[i++ % 2], target); });
@@ -93,6 +151,14 @@ QUILLANE_BENCH(camera) {
         const double fastestMs = *std::min_element(times.begin(), times.end());
         ctx.ratio(QStringLiteral("camera frame %1, delivered to repainted, fastest run").arg(name),
                   fastestMs, copyMs);
+        ctx.goal(QStringLiteral("camera frame %1 repainted and shown").arg(name),
+                 repainted && lastDifference < 4 && otherDifference > 3 * lastDifference,
+                 QStringLiteral("%1 repaints in %2 runs; the view differs from the last frame "
+                                "by %3, from the one before by %4 per channel")
+                     .arg(counter.paints - paintsBefore)
+                     .arg(runs)
+                     .arg(lastDifference, 0, 'f', 1)
+                     .arg(otherDifference, 0, 'f', 1));
         ctx.goal(QStringLiteral("camera frame %1 within 5 x memcpy").arg(name),
                  frameMs <= 5 * copyMs && m.Image1->Bitmap().size() == kFrameSize,
                  QStringLiteral("%1 x").arg(frameMs / copyMs, 0, 'f', 2));

@@ -723,9 +723,10 @@ void TMain1::CameraCmpnt1SampleBufferReady() {
     m_camera->CameraCmpnt1SampleBufferReady();
 }
 
-// A frame replaces the working picture only: its pixels and its size.
+// A frame replaces the working picture only: its pixels and its size. The view keeps up with
+// the stream by scaling quickly until the frames stop.
 void TMain1::replaceWorkingPicture(const QImage& frame) {
-    Image1->setBitmap(frame);
+    Image1->setLiveBitmap(frame);
 }
 
 // ---- Saving ----

@@ -5,9 +5,36 @@
 
 namespace quillane {
 
-PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
+namespace {
+
+// A smooth scale reads every pixel of the picture once more, at several times the cost of a
+// copy: too slow for a camera stream. Two taps per target pixel keep up with it.
+QImage quickScaled(const QImage& picture, QSize size) {
+    QImage scaled(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scaled);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(scaled.rect(), picture);
+    return scaled;
+}
+
+QImage smoothScaled(const QImage& picture, QSize size) {
+    // A quick sampling pass first: a smooth scale of a whole 24-megapixel picture would hold
+    // up the window for a noticeable moment.
+    QImage step = picture;
+    if (picture.width() > 4 * size.width() && picture.height() > 4 * size.height())
+        step = picture.scaled(size * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return step.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+PictureControl::PictureControl(QWidget* parent) : QWidget(parent), m_stillTimer(new QTimer(this)) {
     // A double-click on the view must not take the focus from a slider (it would commit it).
     setFocusPolicy(Qt::NoFocus);
+    m_stillTimer->setSingleShot(true);
+    m_stillTimer->setInterval(StillMs);
+    connect(m_stillTimer, &QTimer::timeout, this, &PictureControl::settleLive);
 }
 
 PictureControl::~PictureControl() {
@@ -49,6 +76,8 @@ void PictureControl::pausePendingWork() {
 }
 
 void PictureControl::setBitmap(const QImage& bitmap) {
+    m_live = false;
+    m_stillTimer->stop();
     dropPending();
     m_preview = QImage();
     m_bitmap = bitmap;
@@ -56,8 +85,24 @@ void PictureControl::setBitmap(const QImage& bitmap) {
     updateSize();
 }
 
+void PictureControl::setLiveBitmap(const QImage& bitmap) {
+    setBitmap(bitmap);
+    m_live = true;
+    m_stillTimer->start();
+}
+
+void PictureControl::settleLive() {
+    if (!m_live)
+        return;
+    m_live = false;
+    m_scaled = QImage();
+    update();
+}
+
 void PictureControl::setPendingBitmap(std::shared_ptr<PendingPicture> pending,
                                       const QImage& preview, QRect previewRegion) {
+    m_live = false;
+    m_stillTimer->stop();
     if (pending != m_pending) {
         dropPending();
         m_pending = std::move(pending);
@@ -231,14 +276,8 @@ void PictureControl::paintEvent(QPaintEvent* event) {
     }
     // Scale once per size, not on every repaint or scroll.
     const QSize device = target.size() * devicePixelRatioF();
-    if (m_scaled.size() != device) {
-        // A quick sampling pass first: a smooth scale of a whole 24-megapixel picture would
-        // hold up the window for a noticeable moment.
-        QImage step = shown;
-        if (shown.width() > 4 * device.width() && shown.height() > 4 * device.height())
-            step = shown.scaled(device * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        m_scaled = step.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    if (m_scaled.size() != device)
+        m_scaled = m_live ? quickScaled(shown, device) : smoothScaled(shown, device);
     painter.drawImage(target, m_scaled);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -30,6 +31,11 @@ public:
     const QImage& Bitmap() const;
     // A new picture; a pending one it replaces is cancelled.
     void setBitmap(const QImage& bitmap);
+    // A picture of a live stream (a camera frame): the same as setBitmap() for every reader,
+    // but the view scales it with a quick two-tap filter that keeps up with the stream; once
+    // no new picture has come for StillMs, the last one is redrawn with the smooth scale.
+    void setLiveBitmap(const QImage& bitmap);
+    static constexpr int StillMs = 200;
     // A picture still being made, shown through `preview` meanwhile, which stands for the
     // part `previewRegion` of it (in the picture's pixels): the whole picture reduced in the
     // scaled modes, the part on screen pixel for pixel when unscaled.
@@ -88,6 +94,7 @@ private:
     void settlePending() const;
     void pendingReady(const PendingPicture* pending);
     void dropPreview();
+    void settleLive();
 
     mutable QImage m_bitmap;
     mutable std::shared_ptr<PendingPicture> m_pending;
@@ -100,6 +107,8 @@ private:
     mutable bool m_displayValid = false;
     mutable int m_displayComputations = 0;
     mutable QImage m_scaled; // the display scaled to the last target size
+    bool m_live = false;     // the picture is a live one, scaled quickly
+    QTimer* m_stillTimer;
 };
 
 } // namespace quillane

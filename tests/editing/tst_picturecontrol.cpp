@@ -1,5 +1,7 @@
-// The picture view on its own: where each scaling mode puts the picture, and that the crop
-// effect clips the view's drawing in the view's units, also for a picture smaller than the view.
+// The picture view on its own: where each scaling mode puts the picture, that the crop effect
+// clips the view's drawing in the view's units, also for a picture smaller than the view, and
+// how live pictures (camera frames) are scaled.
+#include "ImageCompare.h"
 #include "editing/DisplayEffects.h"
 #include "editing/PictureControl.h"
 
@@ -7,6 +9,7 @@
 
 using namespace quillane;
 using Mode = PictureControl::WrapMode;
+using test::maxChannelDifference;
 
 class PictureControlTest : public QObject {
     Q_OBJECT
@@ -64,6 +67,40 @@ private slots:
         QVERIFY(!isPicture(300, 150)); // right of the crop, still on the picture
         QVERIFY(!isPicture(150, 99));  // above the crop
         QVERIFY(!isPicture(105, 150)); // inside the crop, left of the picture
+    }
+
+    // A live picture is shown at once, scaled quickly: close to the smooth scale where the
+    // picture is smooth. Once no new one comes, the view redraws it with the smooth scale, which
+    // alone averages fine detail (one-pixel stripes) to its mean; an ordinary picture gets the
+    // smooth scale straight away.
+    void livePicturesSettleToTheSmoothScale() {
+        QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < frame.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(frame.scanLine(y));
+            for (int x = 0; x < frame.width(); ++x)
+                row[x] = x < 960 ? qRgb(x / 4, y / 5, 128)
+                                 : (x % 2 ? qRgb(250, 250, 250) : qRgb(0, 0, 0));
+        }
+        PictureControl control;
+        control.setDesignSize(QSize(652, 315));
+        control.setLiveBitmap(frame);
+        QCOMPARE(control.Bitmap(), frame);
+        const QRect rect = control.pictureRect(); // 560 x 315 in the middle
+        QCOMPARE(rect.size(), QSize(560, 315));
+        const QImage smooth =
+            frame.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QRect smoothHalf(0, 0, rect.width() / 2 - 2, rect.height());
+        auto shown = [&] { return control.grab().toImage().copy(rect); };
+
+        const QImage live = shown();
+        QVERIFY(maxChannelDifference(live.copy(smoothHalf), smooth.copy(smoothHalf)) <= 3);
+        QVERIFY(maxChannelDifference(live, smooth) > 20); // the stripes are not averaged yet
+        QTRY_VERIFY_WITH_TIMEOUT(maxChannelDifference(shown(), smooth) <= 1,
+                                 10 * PictureControl::StillMs);
+
+        control.setLiveBitmap(frame);
+        control.setBitmap(frame);
+        QVERIFY(maxChannelDifference(shown(), smooth) <= 1);
     }
 };
 

@@ -26,11 +26,13 @@ inline quint32 packPixel(int r, int g, int b) {
     return 0xff000000u | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
 }
 
+// A target this large does not stay in the caches anyway: its pixels are written around them.
+constexpr qsizetype PastBytes = qsizetype(4) << 20;
+
 // Pixels converted per step of a row: a step's terms stay in the first-level cache.
 constexpr int Chunk = 512;
 
-template <class T>
-inline T load(const uchar* at) {
+template <class T> inline T load(const uchar* at) {
     T value;
     std::memcpy(&value, at, sizeof value);
     return value;
@@ -43,13 +45,12 @@ enum class Layout { Planar, SemiPlanar, SemiPlanarVFirst, Packed, PackedUFirst }
 // One row: each chunk first spreads the chroma terms (and for packed rows the luma) over its
 // pixels, then adds each pixel's luma and packs it.
 template <Layout L>
-inline __attribute__((always_inline)) void yuvRow(const uchar* __restrict y,
-                                                  const uchar* __restrict u,
-                                                  const uchar* __restrict v,
-                                                  quint32* __restrict out, int width,
-                                                  const YuvMatrix m) {
+inline __attribute__((always_inline)) void
+yuvRow(const uchar* __restrict y, const uchar* __restrict u, const uchar* __restrict v,
+       quint32* __restrict out, int width, const YuvMatrix m, bool past) {
     constexpr bool packed = L == Layout::Packed || L == Layout::PackedUFirst;
     alignas(64) int red[Chunk], green[Chunk], blue[Chunk], luma[Chunk];
+    alignas(64) quint32 pixels[Chunk];
     for (int start = 0; start < width; start += Chunk) {
         const int count = std::min(Chunk, width - start);
         const int pairs = (count + 1) / 2;
@@ -83,42 +84,42 @@ inline __attribute__((always_inline)) void yuvRow(const uchar* __restrict y,
             blue[2 * i] = b;
             blue[2 * i + 1] = b;
         }
-        quint32* const target = out + start;
         for (int x = 0; x < count; ++x) {
             const int l = ((packed ? luma[x] : y[start + x]) - m.y0) * m.ys;
-            target[x] = packPixel(l + red[x], l + green[x], l + blue[x]);
+            pixels[x] = packPixel(l + red[x], l + green[x], l + blue[x]);
         }
+        writeOut(pixels, out + start, count, past);
     }
 }
 
 QUILLANE_SIMD_CLONES
 void planarRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
-               const YuvMatrix m) {
-    yuvRow<Layout::Planar>(y, u, v, out, width, m);
+               const YuvMatrix m, bool past) {
+    yuvRow<Layout::Planar>(y, u, v, out, width, m, past);
 }
 
 QUILLANE_SIMD_CLONES
 void semiPlanarRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
-                   const YuvMatrix m) {
-    yuvRow<Layout::SemiPlanar>(y, u, v, out, width, m);
+                   const YuvMatrix m, bool past) {
+    yuvRow<Layout::SemiPlanar>(y, u, v, out, width, m, past);
 }
 
 QUILLANE_SIMD_CLONES
 void semiPlanarVFirstRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
-                         const YuvMatrix m) {
-    yuvRow<Layout::SemiPlanarVFirst>(y, u, v, out, width, m);
+                         const YuvMatrix m, bool past) {
+    yuvRow<Layout::SemiPlanarVFirst>(y, u, v, out, width, m, past);
 }
 
 QUILLANE_SIMD_CLONES
 void packedRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
-               const YuvMatrix m) {
-    yuvRow<Layout::Packed>(y, u, v, out, width, m);
+               const YuvMatrix m, bool past) {
+    yuvRow<Layout::Packed>(y, u, v, out, width, m, past);
 }
 
 QUILLANE_SIMD_CLONES
 void packedUFirstRow(const uchar* y, const uchar* u, const uchar* v, quint32* out, int width,
-                     const YuvMatrix m) {
-    yuvRow<Layout::PackedUFirst>(y, u, v, out, width, m);
+                     const YuvMatrix m, bool past) {
+    yuvRow<Layout::PackedUFirst>(y, u, v, out, width, m, past);
 }
 
 // Fills target's rows on both cores; rowPlanes(row) gives the Y, U and V pointers of a row.
@@ -127,11 +128,15 @@ void convertRows(QSize size, QImage& target, const YuvMatrix& matrix, RowPlanes 
                  Row row) {
     uchar* const bits = prepareTarget(target, size);
     const qsizetype stride = target.bytesPerLine();
+    const bool past = target.sizeInBytes() >= PastBytes;
     forEachRowBand(size.height(), size.width(), [&](int first, int end) {
         for (int line = first; line < end; ++line) {
             const auto [y, u, v] = rowPlanes(line);
-            row(y, u, v, reinterpret_cast<quint32*>(bits + line * stride), size.width(), matrix);
+            row(y, u, v, reinterpret_cast<quint32*>(bits + line * stride), size.width(), matrix,
+                past);
         }
+        if (past)
+            finishPast();
     });
 }
 

@@ -138,22 +138,28 @@ private slots:
 
     // Whole frames, as the camera hands them over: the frame's colour description decides the
     // matrix, and the result is the encoded picture again (flat 2 x 2 blocks survive the
-    // chroma subsampling).
+    // chroma subsampling). Large frames are written around the caches, in rows that do not all
+    // start on a 16-byte boundary (1366 pixels a row).
     void convertsWholeFrames_data() {
         QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("size");
         for (auto [name, format] : {std::pair{"NV12", F::Format_NV12},
                                     {"NV21", F::Format_NV21},
                                     {"YUYV", F::Format_YUYV},
                                     {"UYVY", F::Format_UYVY},
                                     {"I420", F::Format_YUV420P},
                                     {"YV12", F::Format_YV12}})
-            QTest::addRow("%s", name) << int(format);
+            QTest::addRow("%s", name) << int(format) << QSize(64, 48);
+        QTest::addRow("large NV12") << int(F::Format_NV12) << QSize(1366, 768);
+        QTest::addRow("large YUYV") << int(F::Format_YUYV) << QSize(1366, 768);
+        QTest::addRow("large I420") << int(F::Format_YUV420P) << QSize(1366, 768);
     }
     void convertsWholeFrames() {
         QFETCH(int, format);
-        QImage picture(64, 48, QImage::Format_RGB32);
-        for (int by = 0; by < 48; by += 2)
-            for (int bx = 0; bx < 64; bx += 2) {
+        QFETCH(QSize, size);
+        QImage picture(size, QImage::Format_RGB32);
+        for (int by = 0; by < size.height(); by += 2)
+            for (int bx = 0; bx < size.width(); bx += 2) {
                 const QRgb colour = qRgb(bx * 4, by * 5, (bx * by) % 256);
                 for (int dy = 0; dy < 2; ++dy)
                     for (int dx = 0; dx < 2; ++dx)
