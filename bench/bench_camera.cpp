@@ -184,6 +184,8 @@ QUILLANE_BENCH_ON_REQUEST(camera_stream) {
                          waits.push_back((clock.nsecsElapsed() / 1000 - frame.startTime()) / 1e3);
                      });
     QObject::connect(m.CameraCmpnt1, &CameraComponent::SampleBufferReady, &m, [&] { ++shown; });
+    PaintCounter counter;
+    m.Image1->installEventFilter(&counter);
     std::atomic<bool> running{true};
     std::atomic<int> fed{0};
     double startMb = 0, peakMb = 0;
@@ -215,6 +217,7 @@ QUILLANE_BENCH_ON_REQUEST(camera_stream) {
     ctx.value("camera stream frames fed", fed, "frames");
     ctx.value("camera stream frames shown", shown, "frames");
     ctx.value("camera stream frames dropped", dropped, "frames");
+    ctx.value("camera stream repaints of the view", counter.paints, "repaints");
     ctx.value("camera stream median wait before handling", bench::median(waits), "ms");
     ctx.value("camera stream longest wait before handling",
               *std::max_element(waits.begin(), waits.end()), "ms");
