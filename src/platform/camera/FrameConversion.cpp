@@ -1,6 +1,6 @@
 #include "platform/camera/FrameConversion.h"
 
-#include "platform/pixels/RowBands.h"
+#include "platform/camera/RowRuns.h"
 #include "platform/pixels/SimdClones.h"
 #include "platform/pixels/TargetImage.h"
 
@@ -122,6 +122,12 @@ void packedUFirstRow(const uchar* y, const uchar* u, const uchar* v, quint32* ou
     yuvRow<Layout::PackedUFirst>(y, u, v, out, width, m, past);
 }
 
+// Rows per run that the two threads claim: small enough that a thread left alone finishes the
+// frame soon after the other stops helping, large enough that claiming costs nothing.
+constexpr int RowsPerRun = 16;
+// Smaller frames are done on the calling thread alone, where handing over would cost more.
+constexpr qint64 MinPixelsToShare = 1 << 18;
+
 // Fills target's rows on both cores; rowPlanes(row) gives the Y, U and V pointers of a row.
 template <class RowPlanes, class Row>
 void convertRows(QSize size, QImage& target, const YuvMatrix& matrix, RowPlanes rowPlanes,
@@ -129,7 +135,8 @@ void convertRows(QSize size, QImage& target, const YuvMatrix& matrix, RowPlanes 
     uchar* const bits = prepareTarget(target, size);
     const qsizetype stride = target.bytesPerLine();
     const bool past = target.sizeInBytes() >= PastBytes;
-    forEachRowBand(size.height(), size.width(), [&](int first, int end) {
+    const bool share = qint64(size.width()) * size.height() >= MinPixelsToShare;
+    forEachRowRun(size.height(), share ? RowsPerRun : size.height(), [&](int first, int end) {
         for (int line = first; line < end; ++line) {
             const auto [y, u, v] = rowPlanes(line);
             row(y, u, v, reinterpret_cast<quint32*>(bits + line * stride), size.width(), matrix,
