@@ -128,7 +128,7 @@ QUILLANE_BENCH(camera) {
         // Delivery: the queued hand-over runs the window's frame handler; then the view paints.
         std::vector<double> times;
         const int paintsBefore = counter.paints;
-        const double frameMs = ctx.medianMs(15, [&] {
+        const double frameMs = ctx.medianMs(31, [&] {
             QElapsedTimer timer;
             timer.start();
             window.source->feed(frames[i++ % 2]);
