@@ -31,7 +31,9 @@ public:
     };
     static Paired pairedMs(int runs, const std::function<void()>& baseline,
                            const std::function<void()>& fn);
-    // A two-core copy of `bytes` bytes between buffers it owns, for pairedMs.
+    // A copy of `bytes` bytes between buffers it owns, on one core or split over two, for
+    // pairedMs.
+    static std::function<void()> oneCoreCopy(qsizetype bytes);
     static std::function<void()> twoCoreCopy(qsizetype bytes);
 
     void value(const QString& name, double value, const QString& unit);

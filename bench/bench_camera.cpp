@@ -110,7 +110,8 @@ QUILLANE_BENCH(camera) {
     CameraWindow window(ctx.scratch() + "/camera");
     TMain1& m = *window.main;
     const qsizetype frameBytes = qsizetype(kFrameSize.width()) * kFrameSize.height() * 4;
-    const double copyMs = bench::Context::memcpyMs(frameBytes);
+    const auto copy = bench::Context::oneCoreCopy(frameBytes);
+    const double copyMs = bench::Context::medianMs(15, copy);
     ctx.value("memcpy of one 1920 x 1080 RGBA frame", copyMs, "ms");
     // The conversion runs on both cores; the goal stays one plain copy on one core, and this
     // figure shows what a copy gains from the second core here.
@@ -126,9 +127,11 @@ QUILLANE_BENCH(camera) {
                                       encodeVideoFrame(pictures[1], format)};
         int i = 0;
         // Delivery: the queued hand-over runs the window's frame handler; then the view paints.
+        // Each run is paired with a copy measured just before it, so that the ratio holds on
+        // a machine whose speed drifts.
         std::vector<double> times;
         const int paintsBefore = counter.paints;
-        const double frameMs = ctx.medianMs(31, [&] {
+        const auto paired = bench::Context::pairedMs(31, copy, [&] {
             QElapsedTimer timer;
             timer.start();
             window.source->feed(frames[i++ % 2]);
@@ -136,6 +139,8 @@ QUILLANE_BENCH(camera) {
             m.Image1->repaint();
             times.push_back(timer.nsecsElapsed() / 1e6);
         });
+        const double frameMs = paired.ms;
+        times.erase(times.begin()); // the warm-up run
         const int runs = int(times.size());
         const bool repainted = counter.paints - paintsBefore == runs;
         const double lastDifference = meanDifference(*m.Image1, pictures[(i - 1) % 2]);
@@ -159,9 +164,12 @@ QUILLANE_BENCH(camera) {
                      .arg(runs)
                      .arg(lastDifference, 0, 'f', 1)
                      .arg(otherDifference, 0, 'f', 1));
+        ctx.value(QStringLiteral("camera frame %1, delivered to repainted, median of paired runs")
+                      .arg(name),
+                  paired.ratio, "x memcpy");
         ctx.goal(QStringLiteral("camera frame %1 within 5 x memcpy").arg(name),
-                 frameMs <= 5 * copyMs && m.Image1->Bitmap().size() == kFrameSize,
-                 QStringLiteral("%1 x").arg(frameMs / copyMs, 0, 'f', 2));
+                 paired.ratio <= 5 && m.Image1->Bitmap().size() == kFrameSize,
+                 QStringLiteral("%1 x").arg(paired.ratio, 0, 'f', 2));
     }
     if (!window.ui.errors.isEmpty())
         ctx.goal("camera frames without errors", false, window.ui.errors.join("; "));

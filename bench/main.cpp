@@ -48,6 +48,15 @@ double Context::twoCoreMemcpyMs(qsizetype bytes) {
     return medianMs(9, twoCoreCopy(bytes));
 }
 
+std::function<void()> Context::oneCoreCopy(qsizetype bytes) {
+    auto from = std::make_shared<std::vector<char>>(bytes, 1);
+    auto to = std::make_shared<std::vector<char>>(bytes, 2);
+    return [from, to, bytes] {
+        std::memcpy(to->data(), from->data(), size_t(bytes));
+        (*from)[0] = (*to)[bytes / 2]; // keep the copy observable
+    };
+}
+
 std::function<void()> Context::twoCoreCopy(qsizetype bytes) {
     auto from = std::make_shared<std::vector<char>>(bytes, 1);
     auto to = std::make_shared<std::vector<char>>(bytes, 2);
