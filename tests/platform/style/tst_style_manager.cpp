@@ -24,7 +24,7 @@ const QByteArray kInForce = "QPushButton { color: #102030; background-color: #f0
 class StyleManagerTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { qApp->setStyleSheet(QString::fromLatin1(kInForce)); }
+    void init() { setStyleInForce(QString::fromLatin1(kInForce)); }
 
     void appliesAStyleFileToTheWholeApplication() {
         QTemporaryDir folder;
@@ -33,7 +33,7 @@ private slots:
         QPushButton button("OK");
         button.show();
         QVERIFY(applyStyleFile(path));
-        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(shippedStyle("Dark.style")));
+        QCOMPARE(styleInForce(), QString::fromUtf8(shippedStyle("Dark.style")));
         // The sheet reaches the widgets: Dark's buttons are dark grey behind light text.
         const QImage face = button.grab().toImage();
         QVERIFY(qGray(face.pixel(face.width() / 2, 3)) < 90);
@@ -65,7 +65,7 @@ private slots:
         const QString path = folder.filePath("Bad.Style");
         QVERIFY(writeFileContents(path, content));
         QVERIFY(!applyStyleFile(path));
-        QCOMPARE(qApp->styleSheet(), QString::fromLatin1(kInForce));
+        QCOMPARE(styleInForce(), QString::fromLatin1(kInForce));
     }
 
     void missingFileOrFolderLeavesTheStyleInForce() {
@@ -73,7 +73,7 @@ private slots:
         QVERIFY(!applyStyleFile(folder.filePath("Missing.Style")));
         QVERIFY(QDir(folder.path()).mkdir("Folder.Style"));
         QVERIFY(!applyStyleFile(folder.filePath("Folder.Style")));
-        QCOMPARE(qApp->styleSheet(), QString::fromLatin1(kInForce));
+        QCOMPARE(styleInForce(), QString::fromLatin1(kInForce));
     }
 
     void everyShippedStyleIsAccepted() {
