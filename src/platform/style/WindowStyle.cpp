@@ -9,6 +9,9 @@ namespace quillane {
 
 namespace {
 
+// The style in force that a window was last dressed in.
+const char* const kWornStyle = "_quillane_worn_style";
+
 // A window of its own, not one that wears the sheet of the window it belongs to.
 bool isStyleRoot(const QWidget* widget) {
     return widget->isWindow() && !widget->parentWidget() && widget->windowType() != Qt::Desktop;
@@ -38,14 +41,19 @@ void WindowStyle::setSheet(const QString& sheet) {
 }
 
 void WindowStyle::dress(QWidget* window) const {
-    if (window->styleSheet() == m_sheet)
+    const QString worn = window->styleSheet();
+    if (worn == m_sheet)
+        return;
+    // A sheet that a window was given for itself stays its own.
+    if (!worn.isEmpty() && window->property(kWornStyle).toString() != worn)
         return;
     // Replacing a sheet in place polishes every child twice; taking it off first and then
     // setting the new one polishes each widget once, which is cheaper even with the way back
     // to the plain style in between. Nothing is painted in between.
-    if (!window->styleSheet().isEmpty())
+    if (!worn.isEmpty())
         window->setStyleSheet(QString());
     window->setStyleSheet(m_sheet);
+    window->setProperty(kWornStyle, m_sheet);
 }
 
 bool WindowStyle::eventFilter(QObject* watched, QEvent* event) {

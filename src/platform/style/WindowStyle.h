@@ -12,7 +12,8 @@ namespace quillane {
 // every window, hidden ones included, and polishes most of them twice. Here a change restyles
 // the visible windows at once, each widget once; a hidden window takes the sheet just before
 // it is shown again, and a new one before its first polish, so no window is ever seen in an
-// old style. Windows with a parent (dialogs, menus, message boxes) wear their parent's sheet.
+// old style. Windows with a parent (dialogs, menus, message boxes) wear their parent's sheet;
+// a window that was given a sheet of its own keeps it.
 class WindowStyle : public QObject {
 public:
     // The one instance, owned by the application object.

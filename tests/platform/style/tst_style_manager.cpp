@@ -39,6 +39,26 @@ private slots:
         QVERIFY(qGray(face.pixel(face.width() / 2, 3)) < 90);
     }
 
+    // Every window wears the style, those opened later too, except one with a sheet of its own.
+    void everyWindowWearsTheStyleButOneWithItsOwnSheet() {
+        QTemporaryDir folder;
+        const QString dark = folder.filePath("Dark.style");
+        QVERIFY(writeFileContents(dark, shippedStyle("Dark.style")));
+        QPushButton shown("Shown"), later("Later"), own("Own");
+        const QString ownSheet = "QPushButton { color: #000000; background-color: #ffffff; }";
+        own.setStyleSheet(ownSheet);
+        shown.show();
+        own.show();
+        QVERIFY(applyStyleFile(dark));
+        later.show();
+        for (QPushButton* button : {&shown, &later})
+            QCOMPARE(button->styleSheet(), QString::fromUtf8(shippedStyle("Dark.style")));
+        QCOMPARE(own.styleSheet(), ownSheet);
+        setStyleInForce(QString());
+        QVERIFY(shown.styleSheet().isEmpty());
+        QCOMPARE(own.styleSheet(), ownSheet);
+    }
+
     void unusableFileLeavesTheStyleInForce_data() {
         QTest::addColumn<QByteArray>("content");
         const QByteArray air = shippedStyle("Air.Style");
