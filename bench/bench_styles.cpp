@@ -1,16 +1,20 @@
 // Window styles through the real program: start-up with a stored style against start-up with
-// a stored name that names no file, and applying a style (what a click in the options
-// window's list does) against one repaint of the main window without a style change.
+// a stored name that names no file, and a click in the open options window's style list
+// against one repaint of the main window without a style change.
 #include "Bench.h"
 #include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
+#include "options/SetOptions.h"
 #include "platform/style/StyleManager.h"
+#include "platform/style/StyleSheetFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QListWidget>
+#include <QPaintEvent>
 #include <QPainter>
 #include <vector>
 
@@ -18,18 +22,23 @@ using namespace quillane;
 
 namespace {
 
-// Counts the paint events a widget receives.
+// Counts the paint events that cover the whole of a widget: a window repainted from top to
+// bottom, not one control of it.
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    explicit PaintWatch(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
     int paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->region().contains(m_widget->rect()))
             ++paints;
         return false;
     }
+
+private:
+    QWidget* m_widget;
 };
 
 // Processes events until `watch` has seen a paint (bounded, in case nothing is exposed).
@@ -57,10 +66,10 @@ void storeOptions(const QString& folder, const QString& style, const QString& pi
     destroyWindows();
 }
 
-// One start of the program in `folder` until the main window has been drawn; the windows are
-// gone again afterwards and no style is in force.
+// One start of the program in `folder` until the main window has been shown and drawn whole;
+// the windows are gone again afterwards and no style is in force.
 double startMs(const QString& folder, bench::BenchUi& ui) {
-    qApp->setStyleSheet(QString());
+    setStyleInForce(QString());
     QApplication::processEvents();
     QDir::setCurrent(folder);
     QElapsedTimer timer;
@@ -104,7 +113,7 @@ QUILLANE_BENCH(styles_startup) {
     std::vector<double> plainMs, styledMs;
     startMs(plain, ui);
     startMs(styled, ui);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 11; ++i) {
         plainMs.push_back(startMs(plain, ui));
         styledMs.push_back(startMs(styled, ui));
     }
@@ -125,29 +134,55 @@ QUILLANE_BENCH(styles_apply) {
     const QString folder = ctx.scratch() + "/styles-apply";
     const QString picture = writePicture(ctx.scratch() + "/styles-apply.png");
     storeOptions(folder, QStringLiteral("Air.Style"), picture, ui);
-    qApp->setStyleSheet(QString());
+    setStyleInForce(QString());
     QDir::setCurrent(folder);
     createWindows(ui, {});
     PaintWatch watch(Main1);
     Main1->show();
     waitForPaint(watch, 0);
+    // The list is clicked in the open options window, which wears the style too.
+    SetOptn1->show();
+    QApplication::processEvents();
     const QString styles = Main1->STYLE_PATH;
-
-    const double repaintMs = ctx.medianMs(21, [&] { Main1->repaint(); });
     // Each click changes the style, as a user going down the list does.
     const QStringList names = {"Dark.style", "Copper.style", "Light.Style", "Vapor.Style"};
+    auto item = [&](int i) {
+        return SetOptn1->ListBox1->findItems(names[i % names.size()], Qt::MatchExactly).value(0);
+    };
+
+    const double repaintMs = ctx.medianMs(21, [&] { Main1->repaint(); });
     int next = 0;
     const double applyMs = ctx.medianMs(21, [&] {
         const int before = watch.paints;
-        applyStyleFile(styles + names[next++ % names.size()]);
+        SetOptn1->ListBox1ItemClick(item(next++));
         waitForPaint(watch, before);
     });
+    // Where the time goes: reading and checking the file, restyling the windows, the first
+    // paint in the new style.
+    const double readMs =
+        ctx.medianMs(21, [&] { readStyleSheet(styles + names[next++ % names.size()]); });
+    std::vector<double> restyle, paint;
+    for (int i = 0; i < 21; ++i) {
+        const QString sheet = *readStyleSheet(styles + names[next++ % names.size()]);
+        const int before = watch.paints;
+        QElapsedTimer timer;
+        timer.start();
+        setStyleInForce(sheet);
+        restyle.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        waitForPaint(watch, before);
+        paint.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    SetOptn1->hide();
     destroyWindows();
     QApplication::processEvents();
-    qApp->setStyleSheet(QString());
+    setStyleInForce(QString());
 
     ctx.value("repaint of the main window", repaintMs, "ms");
-    ctx.value("apply a style until the main window has repainted", applyMs, "ms");
+    ctx.value("style list click until the main window has repainted", applyMs, "ms");
+    ctx.value("  reading and checking the style file", readMs, "ms");
+    ctx.value("  restyling the open windows", bench::median(restyle), "ms");
+    ctx.value("  first paint of the main window in the new style", bench::median(paint), "ms");
     ctx.value("apply / repaint", applyMs / repaintMs, "x");
     ctx.goal("applying a style within 5 x one repaint", applyMs <= 5 * repaintMs,
              QStringLiteral("%1 x").arg(applyMs / repaintMs, 0, 'f', 2));

@@ -30,6 +30,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTabBar>
 #include <QWindow>
 #include <cmath>
 
@@ -326,7 +327,9 @@ void TMain1::createTabs() {
     TabControl1->addTab(TabItem2, QStringLiteral("Favorites"));
     TabControl1->addTab(TabItem3, QStringLiteral("History"));
     TabControl1->setCurrentIndex(0);
-    TabControl1->setStyleSheet(QStringLiteral("QTabBar::tab { height: 27px; }"));
+    // On the tab bar itself, not the tab widget: a widget with a sheet of its own is polished
+    // twice over whenever the window style changes, and the tab widget holds both hidden grids.
+    TabControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: 27px; }"));
 }
 
 void TMain1::createPictureView() {

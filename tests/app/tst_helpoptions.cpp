@@ -5,6 +5,7 @@
 #include "help/HelpTopics.h"
 #include "help/HelpWin.h"
 #include "options/SetOptions.h"
+#include "platform/style/StyleManager.h"
 #include "printing/PrintPict.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ void clickItem(QListWidget* list, const QString& text) {
 class HelpOptionsTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { qApp->setStyleSheet(QString()); }
+    void cleanup() { setStyleInForce(QString()); }
 
     // OK with a style clicked, a user name and a start-up path that names nothing, all with
     // characters outside ASCII: the style is in force, nothing is shown, and the next start
@@ -68,7 +69,7 @@ private slots:
             writeStyle(m.STYLE_PATH + "Dark.style", kDarkSheet);
             withOptionsOpen(m, [&](TSetOptn1& options) {
                 clickItem(options.ListBox1, "Dark.style");
-                QCOMPARE(qApp->styleSheet(), QString(kDarkSheet)); // the preview
+                QCOMPARE(styleInForce(), QString(kDarkSheet)); // the preview
                 QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
                 options.TabControl1->setCurrentWidget(options.TabItem2);
                 options.Edit2->setText(user);
@@ -80,13 +81,13 @@ private slots:
             QVERIFY(m.CURRENT_PATH.isEmpty());
             QVERIFY(run.ui.errors.isEmpty());
         }
-        qApp->setStyleSheet(QString());
+        setStyleInForce(QString());
         ProgramRun second;
         TMain1& m = second.main();
         QCOMPARE(m.STYLE_NAME, QString("Dark.style"));
         QCOMPARE(m.LOCAL_USER, user);
         QCOMPARE(m.STARTUP_PICTURE, picture);
-        QCOMPARE(qApp->styleSheet(), QString(kDarkSheet));
+        QCOMPARE(styleInForce(), QString(kDarkSheet));
         QVERIFY(m.CURRENT_PATH.isEmpty());
         // The list still opens on its first entry, and the fields show the stored values.
         withOptionsOpen(m, [&](TSetOptn1& options) {
@@ -113,7 +114,7 @@ private slots:
             clickItem(options.ListBox1, "Dark.style");
             QTest::mouseClick(options.CancelBtn, Qt::LeftButton);
         });
-        QCOMPARE(qApp->styleSheet(), QString(kDarkSheet));
+        QCOMPARE(styleInForce(), QString(kDarkSheet));
         QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
         withOptionsOpen(m, [&](TSetOptn1& options) {
             QCOMPARE(options.ListBox1->selectedItems().value(0)->text(), QString("Dark.style"));
@@ -122,7 +123,7 @@ private slots:
             QTest::mouseClick(options.OKBtn, Qt::LeftButton);
         });
         QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
-        QCOMPARE(qApp->styleSheet(), QString("QWidget { color: #101010; }"));
+        QCOMPARE(styleInForce(), QString("QWidget { color: #101010; }"));
         QCOMPARE(m.CURRENT_PATH, picture);
         QVERIFY(!m.HGRIDLINES_FLG && !m.VGRIDLINES_FLG);
         QVERIFY(app.ui.errors.isEmpty());
@@ -174,9 +175,8 @@ private slots:
             printRan = true;
             const auto closeAtEnd = qScopeGuard([] { Print1->close(); }); // also on failure
             QVERIFY(Print1 && QApplication::activeModalWidget() == Print1);
-            m.FRMPRINT_FLG = true; // what its Help button does first
-            showHelpWindow(m);
-            QVERIFY(QTest::qWaitForWindowExposed(HelpWin1));
+            QTest::mouseClick(Print1->HelpBtn, Qt::LeftButton);
+            QVERIFY(HelpWin1 && QTest::qWaitForWindowExposed(HelpWin1));
             QCOMPARE(HelpWin1->memoLines(), HelpTopics::lines(5));
             QPushButton* next = HelpWin1->NextBtn;
             QTest::mouseClick(HelpWin1->windowHandle(), Qt::LeftButton, {},

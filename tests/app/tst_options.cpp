@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "FileContents.h"
 #include "app/OptionsStore.h"
+#include "platform/style/StyleManager.h"
 #include "platform/table/Table.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ void writeRow(const QString& path, const QList<QPair<QString, QVariant>>& values
 class OptionsTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { qApp->setStyleSheet(QString()); }
+    void cleanup() { setStyleInForce(QString()); }
 
     void firstStartWritesAnEmptyTableAndCloseStoresNothing() {
         WorkFolder folder;
@@ -139,7 +140,7 @@ private slots:
         ProgramRun second;
         TMain1& m = second.main();
         QCOMPARE(m.STYLE_NAME, QString("Test.Style"));
-        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(sheet));
+        QCOMPARE(styleInForce(), QString::fromUtf8(sheet));
         QVERIFY(!m.HGRIDLINES_FLG && !m.VGRIDLINES_FLG);
         // Placement: left, top and the outer size, frame included.
         QCOMPARE(m.frameGeometry(), QRect(120, 90, 700, 600));
@@ -184,11 +185,11 @@ private slots:
         writeRow(
             folder.path("Options.cds"),
             {{"Style", "Second.Style"}, {"Left", 99}, {"Top", 99}, {"Height", 99}, {"Width", 99}});
-        qApp->setStyleSheet("QLabel { color: red; }");
+        setStyleInForce("QLabel { color: red; }");
         ProgramRun run;
         TMain1& m = run.main();
         QCOMPARE(m.STYLE_NAME, QString("Missing.Style"));
-        QCOMPARE(qApp->styleSheet(), QString("QLabel { color: red; }"));
+        QCOMPARE(styleInForce(), QString("QLabel { color: red; }"));
         QCOMPARE(m.frameGeometry(), QRect(10, 20, 600, 500));
         QVERIFY(m.CURRENT_PATH.isEmpty());
         QVERIFY(m.Image1->Bitmap().isNull());

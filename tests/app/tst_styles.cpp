@@ -3,8 +3,11 @@
 // cannot serve leaves the style in force.
 #include "AppFixture.h"
 #include "FileContents.h"
+#include "crop/CropPict.h"
+#include "help/HelpWin.h"
 #include "options/SetOptions.h"
 #include "platform/style/ShippedStyles.h"
+#include "platform/style/StyleManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,14 +35,14 @@ int meanGrey(QWidget* widget) {
 class StylesTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { qApp->setStyleSheet(QString()); }
+    void init() { setStyleInForce(QString()); }
 
     void firstStartLaysOutTheStylesAndAppliesAir() {
         AppFixture app;
         const QStringList files = QDir(app.path("Styles")).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files, shippedStyleNames());
         QCOMPARE(files.size(), 25);
-        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(shippedStyle("Air.Style")));
+        QCOMPARE(styleInForce(), QString::fromUtf8(shippedStyle("Air.Style")));
         QVERIFY(meanGrey(app.main().OpenBtn) > 180); // Air is light
         QVERIFY(app.ui.errors.isEmpty());
     }
@@ -52,19 +55,40 @@ private slots:
         ProgramRun run;
         QCOMPARE(fileContents(folder.path("Styles/Air.Style")), edited);
         QCOMPARE(QDir(folder.path("Styles")).entryList(QDir::Files).size(), 25);
-        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(edited));
+        QCOMPARE(styleInForce(), QString::fromUtf8(edited));
     }
 
-    // The style is the whole application's: the options window follows the main window.
+    // The style is every window's: the open ones change at once, the options window with the
+    // main window; a hidden window wears it when shown again, a new window from the start.
     void chosenStyleReachesEveryWindow() {
         AppFixture app;
         TMain1& m = app.main();
+        QTest::mouseClick(m.CropBtn, Qt::LeftButton);
+        QVERIFY(CropPict1 && CropPict1->isVisible());
         m.STYLE_NAME = "Dark.style";
         m.SetOptions();
-        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(shippedStyle("Dark.style")));
+        QCOMPARE(styleInForce(), QString::fromUtf8(shippedStyle("Dark.style")));
         QVERIFY(meanGrey(m.OpenBtn) < 90);
         QVERIFY(meanGrey(&m) < 90);
         QVERIFY(meanGrey(SetOptn1) < 90);
+        QVERIFY(meanGrey(CropPict1) < 90);
+
+        CropPict1->hide();
+        m.STYLE_NAME = "Air.Style";
+        m.SetOptions();
+        QVERIFY(meanGrey(&m) > 180);
+        CropPict1->show();
+        QVERIFY(meanGrey(CropPict1) > 180);
+        QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
+        QVERIFY(HelpWin1 && meanGrey(HelpWin1->ToolBar1) > 180);
+        HelpWin1->close();
+        QTRY_VERIFY(!HelpWin1);
+
+        m.STYLE_NAME = "Dark.style";
+        m.SetOptions();
+        QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
+        QVERIFY(HelpWin1 && meanGrey(HelpWin1->ToolBar1) < 90);
+        HelpWin1->close();
     }
 
     void unusableStoredStyleLeavesTheStyleInForce() {
@@ -76,7 +100,7 @@ private slots:
         QVERIFY(writeFileContents(app.path("Styles/Broken.Style"), binary));
         m.STYLE_NAME = "Broken.Style";
         m.SetOptions();
-        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(shippedStyle("Air.Style")));
+        QCOMPARE(styleInForce(), QString::fromUtf8(shippedStyle("Air.Style")));
         QVERIFY(meanGrey(&m) > 180);
         QVERIFY(app.ui.errors.isEmpty());
     }

@@ -1,7 +1,6 @@
 #include "platform/style/StyleManager.h"
 #include "platform/style/StyleSheetFile.h"
-
-#include <QApplication>
+#include "platform/style/WindowStyle.h"
 
 namespace quillane {
 
@@ -9,10 +8,16 @@ bool applyStyleFile(const QString& path) {
     const std::optional<QString> sheet = readStyleSheet(path);
     if (!sheet)
         return false;
-    // Setting a sheet re-polishes every widget: skip it when nothing changes.
-    if (qApp->styleSheet() != *sheet)
-        qApp->setStyleSheet(*sheet);
+    WindowStyle::instance().setSheet(*sheet);
     return true;
+}
+
+QString styleInForce() {
+    return WindowStyle::instance().sheet();
+}
+
+void setStyleInForce(const QString& sheet) {
+    WindowStyle::instance().setSheet(sheet);
 }
 
 } // namespace quillane

@@ -24,7 +24,7 @@ const QByteArray kInForce = "QPushButton { color: #102030; background-color: #f0
 class StyleManagerTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { qApp->setStyleSheet(QString::fromLatin1(kInForce)); }
+    void init() { setStyleInForce(QString::fromLatin1(kInForce)); }
 
     void appliesAStyleFileToTheWholeApplication() {
         QTemporaryDir folder;
@@ -33,10 +33,30 @@ private slots:
         QPushButton button("OK");
         button.show();
         QVERIFY(applyStyleFile(path));
-        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(shippedStyle("Dark.style")));
+        QCOMPARE(styleInForce(), QString::fromUtf8(shippedStyle("Dark.style")));
         // The sheet reaches the widgets: Dark's buttons are dark grey behind light text.
         const QImage face = button.grab().toImage();
         QVERIFY(qGray(face.pixel(face.width() / 2, 3)) < 90);
+    }
+
+    // Every window wears the style, those opened later too, except one with a sheet of its own.
+    void everyWindowWearsTheStyleButOneWithItsOwnSheet() {
+        QTemporaryDir folder;
+        const QString dark = folder.filePath("Dark.style");
+        QVERIFY(writeFileContents(dark, shippedStyle("Dark.style")));
+        QPushButton shown("Shown"), later("Later"), own("Own");
+        const QString ownSheet = "QPushButton { color: #000000; background-color: #ffffff; }";
+        own.setStyleSheet(ownSheet);
+        shown.show();
+        own.show();
+        QVERIFY(applyStyleFile(dark));
+        later.show();
+        for (QPushButton* button : {&shown, &later})
+            QCOMPARE(button->styleSheet(), QString::fromUtf8(shippedStyle("Dark.style")));
+        QCOMPARE(own.styleSheet(), ownSheet);
+        setStyleInForce(QString());
+        QVERIFY(shown.styleSheet().isEmpty());
+        QCOMPARE(own.styleSheet(), ownSheet);
     }
 
     void unusableFileLeavesTheStyleInForce_data() {
@@ -65,7 +85,7 @@ private slots:
         const QString path = folder.filePath("Bad.Style");
         QVERIFY(writeFileContents(path, content));
         QVERIFY(!applyStyleFile(path));
-        QCOMPARE(qApp->styleSheet(), QString::fromLatin1(kInForce));
+        QCOMPARE(styleInForce(), QString::fromLatin1(kInForce));
     }
 
     void missingFileOrFolderLeavesTheStyleInForce() {
@@ -73,7 +93,7 @@ private slots:
         QVERIFY(!applyStyleFile(folder.filePath("Missing.Style")));
         QVERIFY(QDir(folder.path()).mkdir("Folder.Style"));
         QVERIFY(!applyStyleFile(folder.filePath("Folder.Style")));
-        QCOMPARE(qApp->styleSheet(), QString::fromLatin1(kInForce));
+        QCOMPARE(styleInForce(), QString::fromLatin1(kInForce));
     }
 
     void everyShippedStyleIsAccepted() {
