@@ -150,13 +150,17 @@ QUILLANE_BENCH(styles_apply) {
         return SetOptn1->ListBox1->findItems(names[i % names.size()], Qt::MatchExactly).value(0);
     };
 
-    const double repaintMs = ctx.medianMs(21, [&] { Main1->repaint(); });
+    // Each click is paired with a plain repaint measured just before it, so that the ratio
+    // holds on a machine whose speed drifts.
     int next = 0;
-    const double applyMs = ctx.medianMs(21, [&] {
-        const int before = watch.paints;
-        SetOptn1->ListBox1ItemClick(item(next++));
-        waitForPaint(watch, before);
-    });
+    const auto paired = bench::Context::pairedMs(
+        21, [&] { Main1->repaint(); },
+        [&] {
+            const int before = watch.paints;
+            SetOptn1->ListBox1ItemClick(item(next++));
+            waitForPaint(watch, before);
+        });
+    const double repaintMs = paired.baselineMs, applyMs = paired.ms;
     // Where the time goes: reading and checking the file, restyling the windows, the first
     // paint in the new style.
     const double readMs =
@@ -183,9 +187,9 @@ QUILLANE_BENCH(styles_apply) {
     ctx.value("  reading and checking the style file", readMs, "ms");
     ctx.value("  restyling the open windows", bench::median(restyle), "ms");
     ctx.value("  first paint of the main window in the new style", bench::median(paint), "ms");
-    ctx.value("apply / repaint", applyMs / repaintMs, "x");
-    ctx.goal("applying a style within 5 x one repaint", applyMs <= 5 * repaintMs,
-             QStringLiteral("%1 x").arg(applyMs / repaintMs, 0, 'f', 2));
+    ctx.value("apply / repaint, median of paired runs", paired.ratio, "x");
+    ctx.goal("applying a style within 5 x one repaint", paired.ratio <= 5,
+             QStringLiteral("%1 x").arg(paired.ratio, 0, 'f', 2));
     if (!ui.errors.isEmpty())
         ctx.goal("apply without errors", false, ui.errors.join("; "));
 }
