@@ -50,15 +50,19 @@ template <class Pixels> void mapPixels(const QImage& source, QImage& target, con
     const qsizetype targetStride = target.bytesPerLine();
     const int width = input.width();
     const bool past = input.sizeInBytes() >= (qsizetype(8) << 20);
-    forEachRowBand(input.height(), width, [&](int first, int end) {
+    const quintptr end = quintptr(input.constBits()) + quintptr(input.sizeInBytes());
+    forEachRowBand(input.height(), width, [&](int first, int last) {
         alignas(64) quint32 buffer[Run];
-        for (int y = first; y < end; ++y) {
+        for (int y = first; y < last; ++y) {
             const auto* from = reinterpret_cast<const quint32*>(input.constScanLine(y));
             auto* to = reinterpret_cast<quint32*>(targetBits + y * targetStride);
             for (int x = 0; x < width; x += Run) {
                 const int count = std::min(Run, width - x);
-                for (int line = 0; line < count; line += 16)
-                    __builtin_prefetch(from + x + line + Ahead);
+                for (int line = 0; line < count; line += 16) {
+                    const quintptr ahead = quintptr(from + x + line) + Ahead * sizeof(quint32);
+                    if (ahead < end)
+                        __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+                }
                 pixels(from + x, buffer, count);
                 writeOut(buffer, to + x, count, past);
             }
