@@ -140,7 +140,6 @@ QUILLANE_BENCH(camera) {
             times.push_back(timer.nsecsElapsed() / 1e6);
         });
         const double frameMs = paired.ms;
-        times.erase(times.begin()); // the warm-up run
         const int runs = int(times.size());
         const bool repainted = counter.paints - paintsBefore == runs;
         const double lastDifference = meanDifference(*m.Image1, pictures[(i - 1) % 2]);
@@ -153,7 +152,7 @@ QUILLANE_BENCH(camera) {
                   copyMs);
         // On a busy machine the second core's half of the conversion waits for a time slice;
         // the fastest run shows the work itself.
-        const double fastestMs = *std::min_element(times.begin(), times.end());
+        const double fastestMs = *std::min_element(times.begin() + 1, times.end()); // no warm-up
         ctx.ratio(QStringLiteral("camera frame %1, delivered to repainted, fastest run").arg(name),
                   fastestMs, copyMs);
         ctx.goal(QStringLiteral("camera frame %1 repainted and shown").arg(name),

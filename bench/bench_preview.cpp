@@ -12,8 +12,10 @@
 #include "platform/pixels/RowBands.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <atomic>
+#include <vector>
 
 using namespace quillane;
 
@@ -121,27 +123,44 @@ QUILLANE_BENCH(sliders_100mp) {
             filter->setValue(QStringLiteral("Brightness"), 0);
             return Adjustment::fromFilter(*filter);
         }();
+        // Each drag is paired with one full-resolution step measured just before it, so that
+        // the ratio holds on a machine whose speed drifts; the first pair warms up. The picture
+        // is put back in the view before each drag, outside the timing: showing it is no part
+        // of a drag.
+        constexpr int Drags = 5;
         QImage target;
-        const double fullMs = ctx.medianMs(3, [&] { adjustment.applyInto(large, target); });
-        target = QImage();
         const int before = computations;
-        const double dragMs = ctx.medianMs(1, [&] {
+        std::vector<double> fullTimes, dragTimes, ratios;
+        for (int run = 0; run <= Drags; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            adjustment.applyInto(large, target);
+            const double fullMs = timer.nsecsElapsed() / 1e6;
             show(m, large);
+            timer.restart();
             for (int i = 0; i < 30; ++i) {
                 d.slider->setValue(d.from + i * d.by);
                 m.Image1->repaint();
             }
             (m.*d.commit)();
-        });
-        ctx.value(QStringLiteral("drag of 30 %1 steps and commit, 100 MP").arg(d.name), dragMs,
-                  "ms");
-        ctx.value(QStringLiteral("one full-resolution %1 step, 100 MP").arg(d.name), fullMs, "ms");
-        // medianMs ran the drag twice (a warm-up and the measured one).
+            const double dragMs = timer.nsecsElapsed() / 1e6;
+            if (run == 0)
+                continue;
+            fullTimes.push_back(fullMs);
+            dragTimes.push_back(dragMs);
+            ratios.push_back(dragMs / fullMs);
+        }
+        target = QImage();
+        const double ratio = bench::median(ratios);
+        ctx.value(QStringLiteral("drag of 30 %1 steps and commit, 100 MP").arg(d.name),
+                  bench::median(dragTimes), "ms");
+        ctx.value(QStringLiteral("one full-resolution %1 step, 100 MP").arg(d.name),
+                  bench::median(fullTimes), "ms");
         ctx.value(QStringLiteral("full-resolution %1 computations per drag").arg(d.name),
-                  (computations - before) / 2.0, "");
+                  (computations - before) / double(Drags + 1), "");
         ctx.goal(QStringLiteral("drag of 30 %1 steps and commit within 3 full steps").arg(d.name),
-                 dragMs <= 3 * fullMs,
-                 QStringLiteral("%1 full steps").arg(dragMs / fullMs, 0, 'f', 2));
+                 ratio <= 3,
+                 QStringLiteral("%1 full steps, median of paired runs").arg(ratio, 0, 'f', 2));
     }
     if (!ui.errors.isEmpty())
         ctx.goal("sliders without errors", false, ui.errors.join("; "));

@@ -274,10 +274,12 @@ void PictureControl::paintEvent(QPaintEvent* event) {
         painter.drawImage(target.topLeft(), shown);
         return;
     }
-    // Scale once per size, not on every repaint or scroll.
+    // Scale once per size, not on every repaint or scroll. Live frames and slider previews
+    // (about the view's size already, and replaced at the next step) take the quick scale.
     const QSize device = target.size() * devicePixelRatioF();
     if (m_scaled.size() != device)
-        m_scaled = m_live ? quickScaled(shown, device) : smoothScaled(shown, device);
+        m_scaled = m_live || !m_preview.isNull() ? quickScaled(shown, device)
+                                                 : smoothScaled(shown, device);
     painter.drawImage(target, m_scaled);
 }
 
