@@ -35,9 +35,13 @@ class LinkHostileTest : public QObject {
     double residentBefore = 0;
 
     void expectStillServing() {
-        QVERIFY2(residentMegabytes() - residentBefore < 50,
-                 qPrintable(QString("resident memory grew by %1 MB")
-                                .arg(residentMegabytes() - residentBefore)));
+        // A session that was dropped lets go of its buffers once its socket is torn down, a
+        // moment later on the network thread: the memory must come back, not at once.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            residentMegabytes() - residentBefore < 50,
+            qPrintable(
+                QString("resident memory grew by %1 MB").arg(residentMegabytes() - residentBefore)),
+            5000);
         LinkPeer real("Velloran", "VelloranApp1:real");
         connect(&real.manager, &LinkManager::requestManagerPassword,
                 [](const QUuid&, QString& password) { password = "8352"; });
