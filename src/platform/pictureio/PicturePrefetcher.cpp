@@ -75,6 +75,11 @@ int PicturePrefetcher::decodes() const {
     return m_decodes;
 }
 
+bool PicturePrefetcher::idle() const {
+    const std::lock_guard lock(m_mutex);
+    return m_working.isEmpty() && m_wanted.isEmpty();
+}
+
 bool PicturePrefetcher::busy() const {
     const std::lock_guard lock(m_mutex);
     return !m_working.isEmpty();

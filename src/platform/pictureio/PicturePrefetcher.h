@@ -50,6 +50,7 @@ public:
 
     int decodes() const;
     bool busy() const; // a decode is under way
+    bool idle() const; // no decode under way nor asked for and still to start
 
 private:
     void run();

@@ -36,7 +36,8 @@ private slots:
 
         prefetcher.request(a);
         prefetcher.request(b); // the newer request wins
-        QTRY_VERIFY_WITH_TIMEOUT(!prefetcher.busy() && prefetcher.decodes() >= 2, 10000);
+        // Whether the decode of a had begun before b was asked for or not, b comes last.
+        QTRY_VERIFY_WITH_TIMEOUT(prefetcher.idle(), 10000);
         QVERIFY(!prefetcher.take(a));
         const auto second = prefetcher.take(b);
         QVERIFY(second);
