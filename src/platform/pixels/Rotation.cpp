@@ -1,6 +1,7 @@
 #include "platform/pixels/Rotation.h"
 #include "platform/pixels/RowBands.h"
 #include "platform/pixels/TargetImage.h"
+#include "platform/pixels/WideRotation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +128,13 @@ public:
 #endif
     }
 
+    // Points as inside() gives them, as many of [begin, end) as the processor's wide vectors
+    // take (all but the last few there, none elsewhere); returns the first one left.
+    int wideRun(qint64 startX, qint64 startY, qint64 stepX, qint64 stepY, int begin, int end,
+                quint32* out) const {
+        return wideInsideRun(m_bits, m_stride, startX, startY, stepX, stepY, begin, end, out);
+    }
+
     // Any point; pixels beyond the picture count as transparent.
     quint32 anywhere(qint64 fixedX, qint64 fixedY) const {
         const Point p = split(fixedX, fixedY);
@@ -190,7 +198,8 @@ void rotateStretch(const RotationSampler& sampler, qint64 startX, qint64 startY,
     };
     if (inner.begin < inner.end) {
         checked(outer.begin, inner.begin);
-        for (int x = inner.begin; x < inner.end; ++x)
+        int x = sampler.wideRun(startX, startY, stepX, stepY, inner.begin, inner.end, out);
+        for (; x < inner.end; ++x)
             out[x] = sampler.inside(startX + x * stepX, startY + x * stepY);
         checked(inner.end, outer.end);
     } else {

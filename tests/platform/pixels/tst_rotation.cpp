@@ -2,6 +2,7 @@
 // and bilinear sampling checked against a double-precision reference.
 #include "PixelFixtures.h"
 
+#include "platform/pixels/CpuFeatures.h"
 #include "platform/pixels/Rotation.h"
 
 #include <QtTest>
@@ -152,6 +153,22 @@ private slots:
         const QString difference =
             compareWithin(result, rotationReference(picture, degrees, result.size()), 2);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The wide vectors' sampler must give what the one-point sampler gives, to the bit.
+    void fastPathMatchesThePlainLoop_data() {
+        QTest::addColumn<float>("degrees");
+        for (float degrees : {30.0f, -12.5f, 200.0f, 0.5f, 89.3f})
+            QTest::newRow(qPrintable(QString::number(degrees))) << degrees;
+    }
+    void fastPathMatchesThePlainLoop() {
+        QFETCH(float, degrees);
+        const QImage picture = mixedPicture(203, 117);
+        const QImage fast = rotated(picture, degrees);
+        setPortablePixels(true);
+        const QImage plain = rotated(picture, degrees);
+        setPortablePixels(false);
+        QCOMPARE(fast, plain);
     }
 
     void zeroAndEmptyLeavePictureAsIs() {
