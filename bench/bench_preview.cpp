@@ -83,7 +83,9 @@ QUILLANE_BENCH(sliders_100mp) {
                               {"hue", m.HueTrackBar1, 0.3f, -0.4f},
                               {"blur", m.TrackBar3, 1.0f, 0.999f},
                               {"rotation", m.TrackBar4, 30.f, 31.f}};
-    constexpr int Runs = 41; // steps take milliseconds: many of them, so that noise averages out
+    // Steps take milliseconds: many of them, in blocks that alternate between the two
+    // pictures, so that a slow patch of the machine falls on both alike.
+    constexpr int Blocks = 5, Runs = 11;
     auto stepAsSeen = [&](const QImage& picture, const Slider& s) {
         show(m, picture);
         int i = 0;
@@ -95,13 +97,19 @@ QUILLANE_BENCH(sliders_100mp) {
         return ms;
     };
     for (const Slider& s : sliders) {
-        const double smallMs = stepAsSeen(small, s);
-        const double largeMs = stepAsSeen(large, s);
+        std::vector<double> smallTimes, largeTimes, ratios;
+        for (int block = 0; block < Blocks; ++block) {
+            smallTimes.push_back(stepAsSeen(small, s));
+            largeTimes.push_back(stepAsSeen(large, s));
+            ratios.push_back(largeTimes.back() / smallTimes.back());
+        }
+        const double smallMs = bench::median(smallTimes), largeMs = bench::median(largeTimes);
+        const double ratio = bench::median(ratios);
         ctx.value(QStringLiteral("step as seen, %1, 1 MP").arg(s.name), smallMs, "ms");
         ctx.value(QStringLiteral("step as seen, %1, 100 MP").arg(s.name), largeMs, "ms");
         ctx.goal(QStringLiteral("step as seen %1: 100 MP within 1.2 x 1 MP").arg(s.name),
-                 largeMs <= 1.2 * smallMs,
-                 QStringLiteral("%1 x").arg(largeMs / smallMs, 0, 'f', 2));
+                 ratio <= 1.2,
+                 QStringLiteral("%1 x, median of paired blocks").arg(ratio, 0, 'f', 2));
     }
 
     // A drag: 30 steps drawn one after the other, then the commit, which needs the exact
