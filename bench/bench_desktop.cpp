@@ -3,6 +3,7 @@
 // one decode; and a 12 MP picture with a Display P3 or Adobe RGB profile turned into sRGB,
 // against one memory copy of it.
 #include "Bench.h"
+#include "BenchPictures.h"
 #include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
@@ -23,28 +24,6 @@
 using namespace quillane;
 
 namespace {
-
-QImage noisyPhoto(int width, int height, quint32 seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, width, height);
-    gradient.setColorAt(0, QColor(30 + int(seed) * 20, 90, 160));
-    gradient.setColorAt(0.5, QColor(220, 180, 90));
-    gradient.setColorAt(1, QColor(40, 120, 60));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int n = int(random.bounded(24)) - 12;
-            const QRgb p = line[x];
-            line[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255),
-                           std::clamp(qBlue(p) + n, 0, 255));
-        }
-    }
-    return image;
-}
 
 // Lets the window go on (painting, the prefetch finishing) for `ms` milliseconds, as a user
 // looking at the picture would, and then, when `ahead` is given, until that many decodes
@@ -70,7 +49,7 @@ QUILLANE_BENCH(desktop_browse) {
         paths << QStringLiteral("%1/photo%2.jpg").arg(folder).arg(i + 1);
         QImageWriter writer(paths.last(), "jpg");
         writer.setQuality(90);
-        writer.write(noisyPhoto(6000, 4000, quint32(i)));
+        writer.write(bench::photo(6000, 4000, quint32(i)));
     }
     PictureLoader loader;
     const double decodeMs = ctx.medianMs(5, [&] { loader.load(paths[1]); });
@@ -131,7 +110,7 @@ QUILLANE_BENCH(desktop_browse) {
 }
 
 QUILLANE_BENCH(desktop_colour) {
-    QImage picture = noisyPhoto(4000, 3000, 3);
+    QImage picture = bench::photo(4000, 3000, 3);
     const double copyMs = ctx.memcpyMs(picture.sizeInBytes());
     for (auto space : {QColorSpace::DisplayP3, QColorSpace::AdobeRgb}) {
         const QString name = space == QColorSpace::DisplayP3 ? "Display P3" : "Adobe RGB";

@@ -2,6 +2,7 @@
 // with Send enabled; a 12 MP send (click to SendStream returning) against one PNG encode; a
 // received 12 MP PNG shown against one PNG decode.
 #include "Bench.h"
+#include "BenchPictures.h"
 #include "BenchUi.h"
 #include "devicelink/DeviceLink.h"
 #include "platform/pictureio/PictureDecoding.h"
@@ -58,22 +59,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     return condition();
 }
 
-QImage photo(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    quint32 seed = 99;
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = int(seed >> 27) - 16;
-            line[x] = qRgb(std::clamp(30 + 190 * x / width + noise, 0, 255),
-                           std::clamp(20 + 200 * y / height + noise, 0, 255),
-                           std::clamp(60 + ((x / 7 + y / 5) % 120) + noise, 0, 255));
-        }
-    }
-    return image;
-}
-
 QString ratioDetail(double ms, double baselineMs, double limit) {
     return QStringLiteral("%1 ms = %2 x, goal <= %3 x")
         .arg(ms, 0, 'f', 0)
@@ -109,7 +94,7 @@ QUILLANE_BENCH(link) {
              QStringLiteral("%1 ms, goal < 1000 ms").arg(findMs, 0, 'f', 0));
 
     // 2. Sending 12 MP: the click against one PNG encode, measured in turns.
-    const QImage picture = photo(4000, 3000);
+    const QImage picture = bench::patternedPhoto(4000, 3000, 99);
     a.host.picture = picture;
     QByteArray png;
     std::vector<double> encodes, sends;

@@ -1,6 +1,7 @@
 // Picture files: opening through the decoder helper against a plain in-process decode, and
 // saving (temporary file, then rename) against a plain encode by the same library.
 #include "Bench.h"
+#include "BenchPictures.h"
 #include "platform/pictureio/JpegXrCodec.h"
 #include "platform/pictureio/PictureEncoding.h"
 #include "platform/pictureio/PictureLoader.h"
@@ -19,24 +20,6 @@
 namespace {
 
 using quillane::bench::Context;
-
-// Photo-like: gradients plus noise, opaque, premultiplied ARGB32 like the program's pictures.
-QImage photo(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    quint32 seed = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = int(seed >> 27) - 16;
-            const int r = 30 + 190 * x / width + noise;
-            const int g = 20 + 200 * y / height + noise;
-            const int b = 60 + ((x / 7 + y / 5) % 120) + noise;
-            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
-        }
-    }
-    return image;
-}
 
 // Median times of several functions measured in turns (one warm-up call each), so that a
 // busy machine slows them alike.
@@ -71,7 +54,7 @@ QUILLANE_BENCH(pictureio_open) {
     {
         QImageWriter writer(file, "jpeg");
         writer.setQuality(90);
-        writer.write(photo(6000, 4000));
+        writer.write(quillane::bench::patternedPhoto(6000, 4000, 12345));
     }
     const double copyMs = Context::memcpyMs(qsizetype(6000) * 4000 * 4);
 
@@ -100,7 +83,7 @@ QUILLANE_BENCH(pictureio_open) {
 }
 
 QUILLANE_BENCH(pictureio_save) {
-    const QImage picture = photo(4000, 3000);
+    const QImage picture = quillane::bench::patternedPhoto(4000, 3000, 12345);
     const double copyMs = Context::memcpyMs(qsizetype(picture.sizeInBytes()));
     struct Format {
         const char* extension;
