@@ -60,21 +60,9 @@ void mapThroughTable(const QImage& source, QImage& target, const ChannelTable& t
                      PixelRun others, const void* context) {
 #if defined(QUILLANE_BYTE_LOOKUP)
     if (hasByteLookups()) {
-        const QImage input = sourcePixels(source);
-        if (input.isNull()) {
-            target = QImage();
-            return;
-        }
-        uchar* const targetBits = prepareTarget(target, input.size());
-        const qsizetype targetStride = target.bytesPerLine();
-        const int width = input.width();
-        const bool past = input.sizeInBytes() >= (qsizetype(8) << 20);
-        forEachRowBand(input.height(), width, [&](int first, int end) {
-            for (int y = first; y < end; ++y)
-                tableRow(reinterpret_cast<const quint32*>(input.constScanLine(y)),
-                         reinterpret_cast<quint32*>(targetBits + y * targetStride), width, table,
-                         others, context, past);
-            finishPast();
+        const bool past = writesPastCaches(source);
+        mapRows(source, target, [&](const quint32* from, quint32* to, int width) {
+            tableRow(from, to, width, table, others, context, past);
         });
         return;
     }

@@ -1,7 +1,6 @@
 #include "platform/pixels/TargetImage.h"
 #include "platform/pixels/CpuFeatures.h"
 #include "platform/pixels/RecycledImage.h"
-#include "platform/pixels/RowBands.h"
 
 #include "platform/core/FacilityError.h"
 
@@ -33,23 +32,6 @@ uchar* prepareTarget(QImage& target, QSize size) {
                                     .arg(size.height()));
     }
     return target.bits();
-}
-
-void mapRows(const QImage& source, QImage& target,
-             void (*row)(const quint32* from, quint32* to, int width)) {
-    const QImage input = sourcePixels(source);
-    if (input.isNull()) {
-        target = QImage();
-        return;
-    }
-    uchar* const targetBits = prepareTarget(target, input.size());
-    const qsizetype targetStride = target.bytesPerLine();
-    const int width = input.width();
-    forEachRowBand(input.height(), width, [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-            row(reinterpret_cast<const quint32*>(input.constScanLine(y)),
-                reinterpret_cast<quint32*>(targetBits + y * targetStride), width);
-    });
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)

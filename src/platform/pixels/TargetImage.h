@@ -21,16 +21,36 @@ QImage sourcePixels(const QImage& source);
 // is allocated (FacilityError when that fails). The contents are left as they are.
 uchar* prepareTarget(QImage& target, QSize size);
 
-// Writes target row by row from source, with both cores: row(sourceRow, targetRow, width)
-// for every row. An empty source gives an empty target.
-void mapRows(const QImage& source, QImage& target,
-             void (*row)(const quint32* from, quint32* to, int width));
-
 // Copies `count` pixels from a small buffer to `to`. For a large target (`past`) the
 // pixels go around the caches: the target's old contents are not read in first, which
 // spares a third of the memory traffic of a pass; finishPast() ends such a stretch.
 void writeOut(const quint32* buffer, quint32* to, int count, bool past);
 void finishPast();
+
+// Whether a pass that writes a picture of this one's size should write past the caches.
+inline bool writesPastCaches(const QImage& picture) {
+    return picture.sizeInBytes() >= (qsizetype(8) << 20);
+}
+
+// Writes target row by row from source, with both cores: row(sourceRow, targetRow, width)
+// for every row; each core's stretch ends with finishPast(), so rows may be written past the
+// caches. An empty source gives an empty target.
+template <class Row> void mapRows(const QImage& source, QImage& target, const Row& row) {
+    const QImage input = sourcePixels(source);
+    if (input.isNull()) {
+        target = QImage();
+        return;
+    }
+    uchar* const targetBits = prepareTarget(target, input.size());
+    const qsizetype targetStride = target.bytesPerLine();
+    const int width = input.width();
+    forEachRowBand(input.height(), width, [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            row(reinterpret_cast<const quint32*>(input.constScanLine(y)),
+                reinterpret_cast<quint32*>(targetBits + y * targetStride), width);
+        finishPast();
+    });
+}
 
 // Writes target from source pixel by pixel, with both cores: pixels(from, to, count) on runs
 // of a row, each into a buffer that stays in the first-level cache and is then written out
@@ -42,32 +62,20 @@ template <class Pixels> void mapPixels(const QImage& source, QImage& target, con
     constexpr int Run = 256;
     constexpr int Ahead = 2048;
     const QImage input = sourcePixels(source);
-    if (input.isNull()) {
-        target = QImage();
-        return;
-    }
-    uchar* const targetBits = prepareTarget(target, input.size());
-    const qsizetype targetStride = target.bytesPerLine();
-    const int width = input.width();
-    const bool past = input.sizeInBytes() >= (qsizetype(8) << 20);
+    const bool past = writesPastCaches(input);
     const quintptr end = quintptr(input.constBits()) + quintptr(input.sizeInBytes());
-    forEachRowBand(input.height(), width, [&](int first, int last) {
+    mapRows(input, target, [&](const quint32* from, quint32* to, int width) {
         alignas(64) quint32 buffer[Run];
-        for (int y = first; y < last; ++y) {
-            const auto* from = reinterpret_cast<const quint32*>(input.constScanLine(y));
-            auto* to = reinterpret_cast<quint32*>(targetBits + y * targetStride);
-            for (int x = 0; x < width; x += Run) {
-                const int count = std::min(Run, width - x);
-                for (int line = 0; line < count; line += 16) {
-                    const quintptr ahead = quintptr(from + x + line) + Ahead * sizeof(quint32);
-                    if (ahead < end)
-                        __builtin_prefetch(reinterpret_cast<const void*>(ahead));
-                }
-                pixels(from + x, buffer, count);
-                writeOut(buffer, to + x, count, past);
+        for (int x = 0; x < width; x += Run) {
+            const int count = std::min(Run, width - x);
+            for (int line = 0; line < count; line += 16) {
+                const quintptr ahead = quintptr(from + x + line) + Ahead * sizeof(quint32);
+                if (ahead < end)
+                    __builtin_prefetch(reinterpret_cast<const void*>(ahead));
             }
+            pixels(from + x, buffer, count);
+            writeOut(buffer, to + x, count, past);
         }
-        finishPast();
     });
 }
 
