@@ -1,6 +1,7 @@
 // The options window: its controls, the style list and its preview, the picture chooser,
 // Connect, OK's steps and Cancel on either tab, the close that only hides, Help, placement and
 // the resize rule.
+#include "ExpectedStyleNames.h"
 #include "TestUi.h"
 #include "help/HelpTopics.h"
 #include "help/HelpWin.h"
@@ -108,31 +109,7 @@ private slots:
         QCOMPARE(o->TabControl1->tabText(1), QString("Options"));
         QVERIFY(o->TabControl1->tabBar()->tabRect(0).width() >= 104);
         QCOMPARE(o->TabControl1->tabBar()->tabRect(1).height(), 25);
-        QCOMPARE(listTexts(o->ListBox1), (QStringList{"Air.Style",
-                                                      "Amakrits.Style",
-                                                      "AquaGraphite.style",
-                                                      "Blend.Style",
-                                                      "Dark.style",
-                                                      "Copper.style",
-                                                      "PuertoRico.style",
-                                                      "MaterialOxfordBlue.style",
-                                                      "GoldenGraphite.style",
-                                                      "Calypso.Style",
-                                                      "WedgewoodLight.Style",
-                                                      "Light.Style",
-                                                      "Gray.Style",
-                                                      "Blue.Style",
-                                                      "Green.Style",
-                                                      "RubyGraphite.Style",
-                                                      "GreenMedium.Style",
-                                                      "CoralCrystal.Style",
-                                                      "CoralDark.Style",
-                                                      "EmeraldCrystal.Style",
-                                                      "EmeraldDark.Style",
-                                                      "Jet.Style",
-                                                      "Radiant.Style",
-                                                      "Sterling.Style",
-                                                      "Vapor.Style"}));
+        QCOMPARE(listTexts(o->ListBox1), kStyleNames);
         const struct {
             QWidget* widget;
             QString text;

@@ -2,6 +2,7 @@
 // mended cases (tall, too small, mirrored), an overlong title; and the drawing of a composed
 // page on a picture.
 #include "ImageCompare.h"
+#include "PrintPictures.h"
 #include "printing/PageComposition.h"
 #include "printing/PageDrawing.h"
 
@@ -9,6 +10,7 @@
 #include <QTest>
 
 using namespace quillane;
+using namespace quillane::test;
 
 Q_DECLARE_METATYPE(QSize)
 
@@ -134,11 +136,7 @@ private slots:
         page.setDotsPerMeterX(4724);
         page.setDotsPerMeterY(4724);
         page.fill(Qt::white);
-        QImage picture(320, 240, QImage::Format_RGB32); // four coloured quarters
-        picture.fill(Qt::red);
-        QPainter(&picture).fillRect(160, 0, 160, 120, Qt::green);
-        QPainter(&picture).fillRect(0, 120, 160, 120, Qt::blue);
-        QPainter(&picture).fillRect(160, 120, 160, 120, Qt::yellow);
+        const QImage picture = quarters(320, 240);
 
         PageContent content = ::content(picture.size(), page.size());
         const PageComposition c = composePage(content, textSizerFor(&page));

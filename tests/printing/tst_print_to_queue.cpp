@@ -4,6 +4,7 @@
 // Needs a CUPS server whose default printer is a cups-pdf queue (scripts/test.sh starts one
 // when run as root and sets QUILLANE_PRINT_QUEUE, which makes a missing queue a failure).
 #include "AppFixture.h"
+#include "PrintPictures.h"
 #include "printing/PageComposition.h"
 #include "printing/PageDrawing.h"
 #include "printing/PrintPict.h"
@@ -56,16 +57,6 @@ QString cupsPdfFolder() {
         }
     }
     return out.replace(QStringLiteral("${HOME}"), home).replace(QStringLiteral("${USER}"), name);
-}
-
-QImage quarters(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QPainter painter(&image);
-    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
-    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
-    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
-    return image;
 }
 
 bool near(QColor a, QColor b) {

@@ -1,6 +1,7 @@
 // The print window with a fake main window and a recording printer: its controls, how it is
 // filled from the picture path, OK, Cancel and Help, PRINT_FLG, and its failures.
 #include "PrintFakes.h"
+#include "PrintPictures.h"
 #include "printing/PrintPict.h"
 
 #include <QDir>
@@ -14,17 +15,6 @@ using namespace quillane;
 using namespace quillane::test;
 
 namespace {
-
-// A picture with four coloured quarters: a mirrored or swapped copy shows.
-QImage quarters(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QPainter painter(&image);
-    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
-    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
-    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
-    return image;
-}
 
 struct Fixture {
     QTemporaryDir folder;

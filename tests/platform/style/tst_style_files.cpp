@@ -4,6 +4,7 @@
 // Convention of the style files: the first rule is `QWidget { ... }` with the main text
 // colour and background; every rule that puts text on a background of its own sets both
 // `color` and `background-color`, so each such pair is checked here.
+#include "ExpectedStyleNames.h"
 #include "platform/style/ShippedStyles.h"
 #include "platform/style/StyleSheetFile.h"
 
@@ -13,34 +14,9 @@
 #include <cmath>
 
 using namespace quillane;
+using namespace quillane::test;
 
 namespace {
-
-const QStringList kStyleNames = {"Air.Style",
-                                 "Amakrits.Style",
-                                 "AquaGraphite.style",
-                                 "Blend.Style",
-                                 "Dark.style",
-                                 "Copper.style",
-                                 "PuertoRico.style",
-                                 "MaterialOxfordBlue.style",
-                                 "GoldenGraphite.style",
-                                 "Calypso.Style",
-                                 "WedgewoodLight.Style",
-                                 "Light.Style",
-                                 "Gray.Style",
-                                 "Blue.Style",
-                                 "Green.Style",
-                                 "RubyGraphite.Style",
-                                 "GreenMedium.Style",
-                                 "CoralCrystal.Style",
-                                 "CoralDark.Style",
-                                 "EmeraldCrystal.Style",
-                                 "EmeraldDark.Style",
-                                 "Jet.Style",
-                                 "Radiant.Style",
-                                 "Sterling.Style",
-                                 "Vapor.Style"};
 
 struct Rule {
     QString selector;
