@@ -37,11 +37,7 @@ double Context::medianMs(int runs, const std::function<void()>& fn) {
 }
 
 double Context::memcpyMs(qsizetype bytes) {
-    std::vector<char> from(bytes, 1), to(bytes, 2);
-    return medianMs(9, [&] {
-        std::memcpy(to.data(), from.data(), size_t(bytes));
-        from[0] = to[bytes / 2]; // keep the copy observable
-    });
+    return medianMs(9, oneCoreCopy(bytes));
 }
 
 double Context::twoCoreMemcpyMs(qsizetype bytes) {
