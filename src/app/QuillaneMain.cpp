@@ -15,6 +15,7 @@
 #include "platform/pictureio/PictureWriter.h"
 #include "platform/pixels/Flip.h"
 #include "platform/pixels/Rotation.h"
+#include "platform/style/DeferredPage.h"
 #include "platform/style/ShippedStyles.h"
 #include "platform/style/StyleManager.h"
 #include "printing/PrintPict.h"
@@ -315,14 +316,19 @@ void TMain1::createTabs() {
         view->setShowGrid(true);
         return view;
     };
-    TabItem2 = new QWidget;
-    TabItem2->setObjectName(QStringLiteral("TabItem2"));
-    Grid1 = grid("Grid1");
-    fill(TabItem2, Grid1);
-    TabItem3 = new QWidget;
-    TabItem3->setObjectName(QStringLiteral("TabItem3"));
-    Grid2 = grid("Grid2");
-    fill(TabItem3, Grid2);
+    // The grids join their tabs when first shown: until then a change of the window style
+    // has no need to polish them. Tab then leads from the tab bar into the grid.
+    auto deferredGrid = [this, &grid](const char* page, const char* name, QTableView*& view) {
+        auto* tab = new QWidget;
+        tab->setObjectName(QLatin1String(page));
+        view = grid(name);
+        auto* deferred = new DeferredPage(tab, view);
+        connect(deferred, &DeferredPage::attached, this,
+                [this, view] { setTabOrder(TabControl1->tabBar(), view); });
+        return tab;
+    };
+    TabItem2 = deferredGrid("TabItem2", "Grid1", Grid1);
+    TabItem3 = deferredGrid("TabItem3", "Grid2", Grid2);
     TabControl1->addTab(TabItem1, QStringLiteral("Pictures"));
     TabControl1->addTab(TabItem2, QStringLiteral("Favorites"));
     TabControl1->addTab(TabItem3, QStringLiteral("History"));

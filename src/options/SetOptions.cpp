@@ -2,6 +2,7 @@
 
 #include "options/StyleNames.h"
 #include "platform/core/Guard.h"
+#include "platform/style/DeferredPage.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -135,22 +136,25 @@ void TSetOptn1::createStylesTab() {
 void TSetOptn1::createOptionsTab() {
     TabItem2 = new QWidget;
     TabItem2->setObjectName(QStringLiteral("TabItem2"));
+    // The page's controls join the window when the page is first shown: until then a style
+    // preview has no need to polish them.
+    auto* controls = new QWidget;
     const Qt::Alignment centre = Qt::AlignHCenter;
-    Label3 = makeLabel("Label3", "Startup Picture:", {10, 56, 115, 25}, Qt::AlignRight, TabItem2);
-    Edit1 = makeEdit("Edit1", {130, 58, 161, 22}, TabItem2);
+    Label3 = makeLabel("Label3", "Startup Picture:", {10, 56, 115, 25}, Qt::AlignRight, controls);
+    Edit1 = makeEdit("Edit1", {130, 58, 161, 22}, controls);
     Edit1->installEventFilter(this);
     Label5 = makeLabel("Label5", "Double Click Startup Picture Field to Locate.", {8, 86, 309, 15},
-                       centre, TabItem2);
+                       centre, controls);
     Label9 = makeLabel("Label9", "Connect to Mobile Device for Photo Transfer", {26, 128, 265, 23},
-                       centre, TabItem2, true);
-    CMBUSERS = new QComboBox(TabItem2);
+                       centre, controls, true);
+    CMBUSERS = new QComboBox(controls);
     CMBUSERS->setObjectName(QStringLiteral("CMBUSERS"));
     CMBUSERS->setGeometry(34, 150, 172, 22);
-    ConnectBtn = makeButton("ConnectBtn", "Connect", {223, 150, 65, 22}, TabItem2);
+    ConnectBtn = makeButton("ConnectBtn", "Connect", {223, 150, 65, 22}, controls);
     ConnectBtn->setAutoDefault(false);
     Label11 = makeLabel("Label11", "Enter User Name Visible to other Users", {24, 176, 265, 23},
-                        centre, TabItem2, true);
-    Edit2 = makeEdit("Edit2", {34, 198, 247, 22}, TabItem2);
+                        centre, controls, true);
+    Edit2 = makeEdit("Edit2", {34, 198, 247, 22}, controls);
     // Labels 9 and 11 sit over the rows below them as designed: keep the fields on top.
     CMBUSERS->raise();
     ConnectBtn->raise();
@@ -158,6 +162,15 @@ void TSetOptn1::createOptionsTab() {
     setTabOrder(Edit1, ConnectBtn);
     setTabOrder(ConnectBtn, Edit2);
     setTabOrder(Edit2, CMBUSERS);
+    auto* deferred = new DeferredPage(TabItem2, controls);
+    connect(deferred, &DeferredPage::attached, this, [this] {
+        // Tab leads from the tab bar through the fields, then on to OK, Cancel and Help.
+        QWidget* previous = TabControl1->tabBar();
+        for (QWidget* field : std::initializer_list<QWidget*>{Edit1, ConnectBtn, Edit2, CMBUSERS}) {
+            setTabOrder(previous, field);
+            previous = field;
+        }
+    });
     TabControl1->addTab(TabItem2, QStringLiteral("Options"));
 }
 

@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "ChildProcess.h"
 #include "ImageCompare.h"
+#include "options/SetOptions.h"
 
 #include <QComboBox>
 #include <QProcess>
@@ -24,8 +25,8 @@ private slots:
         ChildGuard guard{receiver};
         receiver.start(QUILLANE_PEER,
                        {"receive", app.path("in"), "--count", "1", "--user", "probe"});
-        auto* list = m.findChild<QComboBox*>("CMBUSERS");
-        QVERIFY(list);
+        QVERIFY(SetOptn1);
+        QComboBox* list = SetOptn1->CMBUSERS;
         QTRY_VERIFY_WITH_TIMEOUT(list->findText("VelloranApp1:probe") >= 0, 10000);
         list->setCurrentIndex(list->findText("VelloranApp1:probe"));
         QVERIFY(m.SendPictBtn->isEnabled());

@@ -6,6 +6,8 @@
 #include "options/SetOptions.h"
 #include "printing/PrintPict.h"
 
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -150,6 +152,23 @@ private slots:
         QCOMPARE(focusChain(m.TrackBar1, 9),
                  (QStringList{"TrackBar1", "TrackBar2", "HueTrackBar1", "TrackBar3", "FlipBtn",
                               "InvertBtn", "CropBtn", "TrackBar4", "MonoBtn"}));
+    }
+
+    // The grids join their tabs when first shown; Tab still leads from the tab bar into the
+    // grid of the tab chosen.
+    void tabLeadsFromTheTabBarIntoTheGrid() {
+        AppFixture app;
+        TMain1& m = app.main();
+        QTabBar* bar = m.TabControl1->tabBar();
+        for (auto [index, grid] : {std::pair{1, m.Grid1}, std::pair{2, m.Grid2}}) {
+            m.TabControl1->setCurrentIndex(index);
+            QVERIFY(grid->isVisible());
+            QCOMPARE(grid->size(), m.TabControl1->currentWidget()->size());
+            bar->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), bar);
+            QTest::keyClick(bar, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), grid);
+        }
     }
 
     void popupMenuItems() {

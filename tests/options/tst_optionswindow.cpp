@@ -138,8 +138,27 @@ private slots:
         QVERIFY(o->Label9->font().underline() && o->Label11->font().underline());
         QCOMPARE(tabChain(o->OKBtn, {o->OKBtn, o->CancelBtn, o->HelpBtn}),
                  (QList<QWidget*>{o->OKBtn, o->CancelBtn, o->HelpBtn}));
-        QCOMPARE(tabChain(o->Edit1, {o->Edit1, o->ConnectBtn, o->Edit2, o->CMBUSERS}),
-                 (QList<QWidget*>{o->Edit1, o->ConnectBtn, o->Edit2, o->CMBUSERS}));
+    }
+
+    // The Options page's controls join the window when the page is first shown; Tab then
+    // leads from the tab bar through its fields and on to the buttons.
+    void tabLeadsThroughTheOptionsPage() {
+        Options o;
+        o.open();
+        o->TabControl1->setCurrentWidget(o->TabItem2);
+        QVERIFY(o->Edit1->isVisible());
+        QCOMPARE(o->Edit1->mapTo(o->TabItem2, QPoint(0, 0)), QPoint(130, 58));
+        QTabBar* bar = o->TabControl1->tabBar();
+        bar->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), bar);
+        const QList<QWidget*> expected{o->Edit1, o->ConnectBtn, o->Edit2,   o->CMBUSERS,
+                                       o->OKBtn, o->CancelBtn,  o->HelpBtn, bar};
+        QList<QWidget*> visited;
+        for (int i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, expected);
     }
 
     void creationFixesPlaceAndFlag() {

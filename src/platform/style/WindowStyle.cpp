@@ -12,9 +12,13 @@ namespace {
 // The style in force that a window was last dressed in.
 const char* const kWornStyle = "_quillane_worn_style";
 
+// A window that waits to join another one.
+const char* const kUndressed = "_quillane_undressed";
+
 // A window of its own, not one that wears the sheet of the window it belongs to.
 bool isStyleRoot(const QWidget* widget) {
-    return widget->isWindow() && !widget->parentWidget() && widget->windowType() != Qt::Desktop;
+    return widget->isWindow() && !widget->parentWidget() && widget->windowType() != Qt::Desktop &&
+           !widget->property(kUndressed).toBool();
 }
 
 } // namespace
@@ -38,6 +42,10 @@ void WindowStyle::setSheet(const QString& sheet) {
         if (isStyleRoot(window) && window->isVisible())
             dress(window);
     }
+}
+
+void WindowStyle::keepUndressed(QWidget* window, bool keep) {
+    window->setProperty(kUndressed, keep ? QVariant(true) : QVariant());
 }
 
 void WindowStyle::dress(QWidget* window) const {

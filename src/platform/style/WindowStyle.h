@@ -22,6 +22,9 @@ public:
     const QString& sheet() const { return m_sheet; }
     // Makes `sheet` the style in force as it is, unchecked; empty takes the style off.
     void setSheet(const QString& sheet);
+    // A window without a parent that is waiting to join another window: dressing it would
+    // give it a sheet of its own, which it would keep once it belongs to that window.
+    static void keepUndressed(QWidget* window, bool keep = true);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 // Applying style files and laying out the shipped ones: a file that cannot serve as a style
 // leaves the style in force, and a style already in the folder is never replaced.
 #include "FileContents.h"
+#include "platform/style/DeferredPage.h"
 #include "platform/style/ShippedStyles.h"
 #include "platform/style/StyleManager.h"
 #include "platform/style/StyleSheetFile.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +59,35 @@ private slots:
         setStyleInForce(QString());
         QVERIFY(shown.styleSheet().isEmpty());
         QCOMPARE(own.styleSheet(), ownSheet);
+    }
+
+    // Controls kept out of their window until their page is shown are never dressed on their
+    // own: they take the window's style when they join it and follow later changes with it.
+    void deferredControlsWearTheirWindowsStyle() {
+        QTemporaryDir folder;
+        const QString dark = folder.filePath("Dark.style");
+        QVERIFY(writeFileContents(dark, shippedStyle("Dark.style")));
+        QTabWidget window;
+        auto* page = new QWidget;
+        window.addTab(new QWidget, "First");
+        window.addTab(page, "Later");
+        auto* button = new QPushButton("Later");
+        new DeferredPage(page, button);
+        window.show();
+        QVERIFY(applyStyleFile(dark));
+        button->ensurePolished();
+        QVERIFY(!button->isVisible());
+        window.setCurrentWidget(page);
+        QCOMPARE(button->parentWidget(), page);
+        QVERIFY(button->isVisible());
+        QVERIFY(button->styleSheet().isEmpty());
+        auto faceGray = [button] {
+            const QImage face = button->grab().toImage();
+            return qGray(face.pixel(face.width() / 2, 3));
+        };
+        QVERIFY(faceGray() < 90);
+        setStyleInForce(QString::fromLatin1(kInForce));
+        QVERIFY(faceGray() > 200);
     }
 
     void unusableFileLeavesTheStyleInForce_data() {
