@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueController.h"
 #include "crop/CropPict.h"
 #include "desktop/DesktopInput.h"
+#include "editing/DesignedTabs.h"
 #include "editing/InStrRev.h"
 #include "editing/SavePicture.h"
 #include "editing/SingleWindow.h"
@@ -282,7 +283,7 @@ void TMain1::createSidePanel() {
 }
 
 void TMain1::createTabs() {
-    TabControl1 = new QTabWidget(this);
+    TabControl1 = new DesignedTabWidget(27, {}, this);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->setTabPosition(QTabWidget::North);
     TabControl1->setDocumentMode(true); // no frame: the 100-high thumbnails need every pixel
@@ -333,9 +334,6 @@ void TMain1::createTabs() {
     TabControl1->addTab(TabItem2, QStringLiteral("Favorites"));
     TabControl1->addTab(TabItem3, QStringLiteral("History"));
     TabControl1->setCurrentIndex(0);
-    // On the tab bar itself, not the tab widget: a widget with a sheet of its own is polished
-    // twice over whenever the window style changes, and the tab widget holds both hidden grids.
-    TabControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: 27px; }"));
 }
 
 void TMain1::createPictureView() {

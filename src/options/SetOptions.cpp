@@ -1,5 +1,6 @@
 #include "options/SetOptions.h"
 
+#include "editing/DesignedTabs.h"
 #include "options/StyleNames.h"
 #include "platform/core/Guard.h"
 #include "platform/style/DeferredPage.h"
@@ -25,30 +26,6 @@ const QString kPictureFilter = QStringLiteral(
     "|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp");
 
 constexpr int kTabHeight = 25;
-
-// Tabs of the designed sizes, wider only where the system font needs more room for the text.
-class DesignedTabBar : public QTabBar {
-public:
-    explicit DesignedTabBar(QList<int> widths) : m_widths(std::move(widths)) {}
-
-protected:
-    QSize tabSizeHint(int index) const override {
-        const QSize text = QTabBar::tabSizeHint(index);
-        const int designed = index < m_widths.size() ? m_widths[index] : text.width();
-        return {std::max(designed, text.width()), kTabHeight};
-    }
-
-private:
-    QList<int> m_widths;
-};
-
-class TabControl : public QTabWidget {
-public:
-    TabControl(QList<int> widths, QWidget* parent) : QTabWidget(parent) {
-        setTabBar(new DesignedTabBar(std::move(widths)));
-        setTabPosition(QTabWidget::South);
-    }
-};
 
 QPushButton* makeButton(const char* name, const char* text, QRect geometry, QWidget* parent) {
     auto* button = new QPushButton(QLatin1String(text), parent);
@@ -104,7 +81,8 @@ TSetOptn1::~TSetOptn1() {
 }
 
 void TSetOptn1::createControls() {
-    TabControl1 = new TabControl({104, 68}, this);
+    TabControl1 = new DesignedTabWidget(kTabHeight, {104, 68}, this);
+    TabControl1->setTabPosition(QTabWidget::South);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     createStylesTab();
     createOptionsTab();
@@ -126,6 +104,8 @@ void TSetOptn1::createStylesTab() {
     ListBox1 = new QListWidget(TabItem1);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFrameShape(QFrame::NoFrame);
+    // One line of text each: a new style then measures one item, not all 25.
+    ListBox1->setUniformItemSizes(true);
     ListBox1->addItems(styleNames());
     auto* fill = new QHBoxLayout(TabItem1);
     fill->setContentsMargins(0, 0, 0, 0);
