@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <private/qcssparser_p.h>
 
 namespace quillane {
@@ -27,7 +29,9 @@ std::optional<QString> readStyleSheet(const QString& path) {
     return sheet;
 }
 
-bool isUsableStyleSheet(const QString& sheet) {
+namespace {
+
+bool parsesWithRules(const QString& sheet) {
     // The same parse that the style sheet style runs on the application's sheet: what fails
     // here would be thrown away there, leaving the windows without any style.
     QCss::Parser parser(sheet);
@@ -37,6 +41,23 @@ bool isUsableStyleSheet(const QString& sheet) {
     // The parse files rules under their type and object names; the rest stay in the list.
     return !parsed.styleRules.isEmpty() || !parsed.nameIndex.isEmpty() ||
            !parsed.idIndex.isEmpty() || !parsed.mediaRules.isEmpty() || !parsed.pageRules.isEmpty();
+}
+
+} // namespace
+
+bool isUsableStyleSheet(const QString& sheet) {
+    // Going down the style list reads the same few files again and again: the verdict on a
+    // text already seen saves a parse that costs as much as restyling a dozen widgets.
+    static QMutex mutex;
+    static QHash<QString, bool> verdicts;
+    const QMutexLocker lock(&mutex);
+    if (const auto seen = verdicts.constFind(sheet); seen != verdicts.constEnd())
+        return *seen;
+    if (verdicts.size() >= 64)
+        verdicts.clear();
+    const bool usable = parsesWithRules(sheet);
+    verdicts.insert(sheet, usable);
+    return usable;
 }
 
 } // namespace quillane

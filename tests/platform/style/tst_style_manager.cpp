@@ -119,6 +119,22 @@ private slots:
         QCOMPARE(styleInForce(), QString::fromLatin1(kInForce));
     }
 
+    // Verdicts on sheets already read are remembered by their text: a file that was a good
+    // style and has since been spoiled in place is refused.
+    void fileSpoiledAfterUseIsRefused() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("Air.Style");
+        const QByteArray air = shippedStyle("Air.Style");
+        QVERIFY(writeFileContents(path, air));
+        QVERIFY(applyStyleFile(path));
+        setStyleInForce(QString::fromLatin1(kInForce));
+        QVERIFY(writeFileContents(path, air.left(air.indexOf("QPushButton {") + 40)));
+        QVERIFY(!applyStyleFile(path));
+        QCOMPARE(styleInForce(), QString::fromLatin1(kInForce));
+        QVERIFY(writeFileContents(path, air));
+        QVERIFY(applyStyleFile(path));
+    }
+
     void missingFileOrFolderLeavesTheStyleInForce() {
         QTemporaryDir folder;
         QVERIFY(!applyStyleFile(folder.filePath("Missing.Style")));
