@@ -23,6 +23,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -556,7 +557,15 @@ QString TMain1::activeTabCaption() const {
 }
 
 bool TMain1::applyStyle(const QString& path) {
-    return applyStyleFile(path);
+    if (!applyStyleFile(path))
+        return false;
+    // This window is what a style is judged by: draw it now, laid out for the new style,
+    // ahead of the options window that asked for it and repaints next.
+    if (isVisible()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        repaint();
+    }
+    return true;
 }
 
 void TMain1::connectLink() {

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QPaintEvent>
 #include <QTest>
 
 using namespace quillane;
@@ -29,6 +31,24 @@ int meanGrey(QWidget* widget) {
     }
     return int(sum / (qint64(image.width()) * image.height()));
 }
+
+// Counts the paints that cover the whole of a widget.
+class WholePaints : public QObject {
+public:
+    explicit WholePaints(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->region().contains(m_widget->rect()))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
 
 } // namespace
 
@@ -89,6 +109,23 @@ private slots:
         QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
         QVERIFY(HelpWin1 && meanGrey(HelpWin1->ToolBar1) < 90);
         HelpWin1->close();
+    }
+
+    // The main window is what a style is judged by: a click in the style list has drawn it in
+    // the new style by the time the click returns, before the options window repaints.
+    void previewDrawsTheMainWindowAtOnce() {
+        AppFixture app;
+        TMain1& m = app.main();
+        SetOptn1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(SetOptn1));
+        QListWidgetItem* dark =
+            SetOptn1->ListBox1->findItems("Dark.style", Qt::MatchExactly).value(0);
+        QVERIFY(dark);
+        const WholePaints paints(&m);
+        SetOptn1->ListBox1ItemClick(dark);
+        QCOMPARE(paints.count, 1);
+        QVERIFY(meanGrey(&m) < 90);
+        SetOptn1->hide();
     }
 
     void unusableStoredStyleLeavesTheStyleInForce() {
