@@ -109,22 +109,25 @@ QUILLANE_BENCH(styles_startup) {
     const QString fresh = ctx.scratch() + "/styles-fresh";
     QDir().mkpath(fresh);
     const double firstMs = startMs(fresh, ui);
-    // Alternate the two kinds so that a slow patch of the machine hits both alike.
-    std::vector<double> plainMs, styledMs;
+    // Each styled start is paired with a plain one just before it, so that the ratio holds on
+    // a machine whose speed drifts.
     startMs(plain, ui);
     startMs(styled, ui);
-    for (int i = 0; i < 11; ++i) {
+    std::vector<double> plainMs, styledMs, ratios;
+    for (int i = 0; i < 21; ++i) {
         plainMs.push_back(startMs(plain, ui));
         styledMs.push_back(startMs(styled, ui));
+        ratios.push_back(styledMs.back() / plainMs.back());
     }
     const double without = bench::median(plainMs);
     const double with = bench::median(styledMs);
+    const double ratio = bench::median(ratios);
     ctx.value("first start in a fresh folder (writes the styles)", firstMs, "ms");
     ctx.value("start-up, stored style names no file", without, "ms");
     ctx.value("start-up, stored style Dark.style", with, "ms");
-    ctx.value("styled / plain start-up", with / without, "x");
-    ctx.goal("start-up with a stored style within 1.15 x start-up without", with <= 1.15 * without,
-             QStringLiteral("%1 x").arg(with / without, 0, 'f', 2));
+    ctx.value("styled / plain start-up, median of paired runs", ratio, "x");
+    ctx.goal("start-up with a stored style within 1.15 x start-up without", ratio <= 1.15,
+             QStringLiteral("%1 x").arg(ratio, 0, 'f', 2));
     if (!ui.errors.isEmpty())
         ctx.goal("start without errors", false, ui.errors.join("; "));
 }

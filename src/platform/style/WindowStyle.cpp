@@ -65,9 +65,17 @@ void WindowStyle::dress(QWidget* window) const {
 }
 
 bool WindowStyle::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // Qt polishes every new window at the next turn of the event loop. A window made hidden
+    // at start-up (the crop window, the controls waiting to join a page) is polished when it
+    // is first shown instead: it may never be, and then nothing is spent on it.
+    if (type == QEvent::PolishRequest && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && !widget->isVisible())
+            return true;
+    }
     // Polish: a new window, before any of its widgets is polished in the plain style. Show:
     // a hidden window that missed a change, before it is painted.
-    const QEvent::Type type = event->type();
     if ((type == QEvent::Polish || type == QEvent::Show) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (isStyleRoot(widget))

@@ -52,6 +52,10 @@ private slots:
         shown.show();
         own.show();
         QVERIFY(applyStyleFile(dark));
+        // Qt's polish of a new window at the next turn of the loop: a hidden one is left for
+        // its first showing, which may never come.
+        QCoreApplication::processEvents();
+        QVERIFY(later.styleSheet().isEmpty());
         later.show();
         for (QPushButton* button : {&shown, &later})
             QCOMPARE(button->styleSheet(), QString::fromUtf8(shippedStyle("Dark.style")));
