@@ -284,7 +284,7 @@ void TMain1::createSidePanel() {
 }
 
 void TMain1::createTabs() {
-    TabControl1 = new DesignedTabWidget(27, {}, this);
+    TabControl1 = new DesignedTabWidget(27, {72, 78, 67}, this);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->setTabPosition(QTabWidget::North);
     TabControl1->setDocumentMode(true); // no frame: the 100-high thumbnails need every pixel

@@ -123,7 +123,12 @@ private slots:
         const QStringList tabs{m.TabControl1->tabText(0), m.TabControl1->tabText(1),
                                m.TabControl1->tabText(2)};
         QCOMPARE(tabs, (QStringList{"Pictures", "Favorites", "History"}));
-        QCOMPARE(m.TabControl1->tabBar()->tabRect(0).height(), 27);
+        const int widths[] = {72, 78, 67};
+        for (int tab = 0; tab < 3; ++tab) {
+            const QRect rect = m.TabControl1->tabBar()->tabRect(tab);
+            QCOMPARE(rect.height(), 27);
+            QVERIFY(rect.width() >= widths[tab]);
+        }
         QVERIFY(m.Image2->isHidden() && m.Image3->isHidden() && m.Image4->isHidden());
         // The crop window made at start-up placed the crop frame, without area: no picture.
         QCOMPARE(m.Rectangle1->size(), QSize(0, 0));
