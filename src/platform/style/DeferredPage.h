@@ -22,7 +22,6 @@ public:
 
     // Puts the content in its page now, if it is not there yet.
     void attach();
-    bool isAttached() const { return m_attached; }
 
 signals:
     // The content has joined the window, after it was laid out: the place to put its

@@ -47,7 +47,11 @@ bool parsesWithRules(const QString& sheet) {
 
 bool isUsableStyleSheet(const QString& sheet) {
     // Going down the style list reads the same few files again and again: the verdict on a
-    // text already seen saves a parse that costs as much as restyling a dozen widgets.
+    // text already seen saves a parse that costs as much as restyling a dozen widgets. Only
+    // sheets of a style's size are kept, so that a few big files cannot fill the memory.
+    constexpr qsizetype kLargestKept = 64 * 1024;
+    if (sheet.size() > kLargestKept)
+        return parsesWithRules(sheet);
     static QMutex mutex;
     static QHash<QString, bool> verdicts;
     const QMutexLocker lock(&mutex);
