@@ -15,7 +15,7 @@ namespace {
 // Twice the shown size, for high-density screens. A quick sampling pass first keeps a
 // 24-megapixel picture from costing a full smooth scale.
 QImage smallCopy(const QImage& picture) {
-    const QSize bound(2 * ThumbnailPicture::kSize, 2 * ThumbnailPicture::kSize);
+    const QSize bound(2 * ThumbnailItem::kPictureSize, 2 * ThumbnailItem::kPictureSize);
     if (picture.isNull())
         return {};
     if (picture.width() <= bound.width() && picture.height() <= bound.height())
@@ -28,50 +28,32 @@ QImage smallCopy(const QImage& picture) {
 
 } // namespace
 
-ThumbnailPicture::ThumbnailPicture(const QImage& picture, QWidget* parent)
-    : QWidget(parent), m_small(smallCopy(picture)) {
-    setFixedSize(kSize, kSize);
-}
-
-void ThumbnailPicture::paintEvent(QPaintEvent*) {
-    if (m_small.isNull())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize fitted = m_small.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                       fitted);
-    painter.drawImage(target, m_small);
-}
-
-void ThumbnailPicture::mousePressEvent(QMouseEvent* event) {
-    // The picture takes its clicks itself: they are not clicks on the item.
-    event->accept();
-}
-
-void ThumbnailPicture::mouseDoubleClickEvent(QMouseEvent* event) {
-    event->accept();
-    emit doubleClicked();
-}
-
 ThumbnailItem::ThumbnailItem(const QString& path, const QImage& picture, const QString& caption,
                              QWidget* parent)
-    : QWidget(parent), TagString(path) {
+    : QWidget(parent), TagString(path), m_small(smallCopy(picture)), m_caption(caption) {
     setFixedSize(kSize, kSize);
     setFocusPolicy(Qt::TabFocus);
     setToolTip(path);
-    m_picture = new ThumbnailPicture(picture, this);
-    m_picture->move((kSize - ThumbnailPicture::kSize) / 2, (kSize - ThumbnailPicture::kSize) / 2);
-    m_label = new QLabel(caption, this);
-    m_label->setGeometry(0, kSize - 20, kSize, 20);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setWordWrap(true);
-    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QRect ThumbnailItem::pictureRect() {
+    const int margin = (kSize - kPictureSize) / 2;
+    return {margin, margin, kPictureSize, kPictureSize};
 }
 
 void ThumbnailItem::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
+    // The picture takes its clicks itself: they are not clicks on the item.
+    if (event->button() == Qt::LeftButton && !pictureRect().contains(event->position().toPoint()))
         emit clicked(this);
+}
+
+void ThumbnailItem::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (pictureRect().contains(event->position().toPoint())) {
+        emit pictureDoubleClicked();
+        return;
+    }
+    // Elsewhere the second press of a double click is one more click on the item.
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void ThumbnailItem::keyPressEvent(QKeyEvent* event) {
@@ -84,12 +66,25 @@ void ThumbnailItem::keyPressEvent(QKeyEvent* event) {
 }
 
 void ThumbnailItem::paintEvent(QPaintEvent*) {
-    if (!hasFocus())
-        return;
     QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    if (!m_small.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRect place = pictureRect();
+        const QSize fitted = m_small.size().scaled(place.size(), Qt::KeepAspectRatio);
+        const QRect target(place.topLeft() + QPoint((place.width() - fitted.width()) / 2,
+                                                    (place.height() - fitted.height()) / 2),
+                           fitted);
+        painter.drawImage(target, m_small);
+    }
+    // The caption over the bottom of the picture's place, in the window's text colour.
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(0, kSize - 20, kSize, 20), Qt::AlignCenter | Qt::TextWordWrap,
+                     m_caption);
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }
 
 ThumbnailStrip::ThumbnailStrip(QWidget* parent) : QScrollArea(parent) {
@@ -127,7 +122,7 @@ void ThumbnailStrip::insertItem(int index, ThumbnailItem* item) {
     m_items.insert(index, item);
     m_layout->insertWidget(index, item);
     connect(item, &ThumbnailItem::clicked, this, &ThumbnailStrip::itemClicked);
-    connect(item->picture(), &ThumbnailPicture::doubleClicked, this,
+    connect(item, &ThumbnailItem::pictureDoubleClicked, this,
             &ThumbnailStrip::pictureDoubleClicked);
     m_growing = m_growing || index == count() - 1;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QLabel>
 #include <QList>
 #include <QScrollArea>
 #include <QWidget>
@@ -10,51 +9,39 @@ class QHBoxLayout;
 
 namespace quillane {
 
-// The picture of one thumbnail: a small scaled copy of the picture (enough for its 80 x 80
-// place on a high-density screen), drawn to fit with its proportions kept.
-class ThumbnailPicture : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kSize = 80;
-    ThumbnailPicture(const QImage& picture, QWidget* parent);
-    const QImage& Bitmap() const { return m_small; }
-
-signals:
-    void doubleClicked();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    QImage m_small;
-};
-
-// One item of the strip: 100 x 100, tagged with the picture's full path. A click anywhere on
-// it but on its picture (margins, caption) is a click on the item.
+// One item of the strip: 100 x 100, tagged with the picture's full path, showing a small copy
+// of the picture (enough for its 80 x 80 place on a high-density screen) fitted with its
+// proportions kept, and the caption along the bottom. A click on the picture is not a click on
+// the item; a double click on it is its own gesture. A click anywhere else (margins, caption
+// below the picture) is a click on the item. One widget draws it all: a change of the window
+// style restyles each widget of the window, and the strip holds every picture shown.
 class ThumbnailItem : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSize = 100;
+    static constexpr int kPictureSize = 80;
     ThumbnailItem(const QString& path, const QImage& picture, const QString& caption,
                   QWidget* parent = nullptr);
 
     QString TagString;
-    ThumbnailPicture* picture() const { return m_picture; }
-    QLabel* label() const { return m_label; }
+    const QString& caption() const { return m_caption; }
+    // The small copy, and where the picture's place is in the item.
+    const QImage& Bitmap() const { return m_small; }
+    static QRect pictureRect();
 
 signals:
     void clicked(ThumbnailItem* item);
+    void pictureDoubleClicked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ThumbnailPicture* m_picture;
-    QLabel* m_label;
+    QImage m_small;
+    QString m_caption;
 };
 
 // The strip of thumbnails: items laid out horizontally in a horizontal scroll box.

@@ -6,6 +6,7 @@
 #include "options/SetOptions.h"
 #include "printing/PrintPict.h"
 
+#include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>

@@ -20,6 +20,10 @@ QPoint itemMargin() {
     return {3, 3};
 } // on the item, off its picture and caption
 
+QPoint onPicture() {
+    return ThumbnailItem::pictureRect().center();
+}
+
 } // namespace
 
 class LoadPictureTest : public QObject {
@@ -46,8 +50,24 @@ private slots:
         QCOMPARE(m.Image2->TagString, path);
         QCOMPARE(m.ListBox1->count(), 1);
         QCOMPARE(m.ListBox1->item(0)->TagString, path);
-        QCOMPARE(m.ListBox1->item(0)->label()->text(), QString("beach.png"));
+        QCOMPARE(m.ListBox1->item(0)->caption(), QString("beach.png"));
         QCOMPARE(m.pictureDecodeCount(), 1); // the second load reuses the first decode
+    }
+
+    // One widget draws a thumbnail: the picture fitted in its place, the caption below it.
+    void thumbnailDrawsPictureAndCaption() {
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ThumbnailItem item("/p/red.png", red, "red.png");
+        const QImage shown = item.grab().toImage();
+        QCOMPARE(QColor(shown.pixel(50, 50)), QColor(Qt::red));
+        QCOMPARE(QColor(shown.pixel(50, 15)), item.palette().color(QPalette::Window));
+        // Dark text on the light window, below the picture.
+        int textPixels = 0;
+        for (int y = 81; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                textPixels += qGray(shown.pixel(x, y)) < 100;
+        QVERIFY(textPixels > 10);
     }
 
     void stripKeepsOrderAndAddsNoDuplicates() {
@@ -154,7 +174,7 @@ private slots:
         app.open(path);
         QVERIFY2(app.ui.errors.isEmpty(), qPrintable(app.ui.errors.join('\n')));
         QCOMPARE(app.main().Image1->Bitmap().size(), QSize(30, 20));
-        QCOMPARE(app.main().ListBox1->item(0)->label()->text(), caption);
+        QCOMPARE(app.main().ListBox1->item(0)->caption(), caption);
     }
 
     void fileChangedOnDiskIsReadAgain() {
@@ -182,7 +202,7 @@ private slots:
         QCOMPARE(m.WKIMG_COUNT, 5);
         QCOMPARE(m.ListBox1->count(), 2);
         // A click on a thumbnail's picture is not a click on the item.
-        QTest::mouseClick(m.ListBox1->item(1)->picture(), Qt::LeftButton);
+        QTest::mouseClick(m.ListBox1->item(1), Qt::LeftButton, {}, onPicture());
         QCOMPARE(m.CURRENT_PATH, a);
     }
 
@@ -195,14 +215,14 @@ private slots:
         app.open(a);
         app.open(b);
         // Before any item was clicked there is nothing to show.
-        QTest::mouseDClick(m.ListBox1->item(0)->picture(), Qt::LeftButton);
+        QTest::mouseDClick(m.ListBox1->item(0), Qt::LeftButton, {}, onPicture());
         QCOMPARE(m.CURRENT_PATH, b);
 
         QTest::mouseClick(m.ListBox1->item(0), Qt::LeftButton, {}, itemMargin()); // shows a
         QTest::mouseClick(m.ListBox1->item(1), Qt::LeftButton, {}, itemMargin()); // shows b
         m.WKIMAGE_PATH = a; // as after a click on a's item followed by other loads
         const int count = m.WKIMG_COUNT;
-        QTest::mouseDClick(m.ListBox1->item(1)->picture(), Qt::LeftButton);
+        QTest::mouseDClick(m.ListBox1->item(1), Qt::LeftButton, {}, onPicture());
         QCOMPARE(m.CURRENT_PATH, a);
         QCOMPARE(m.windowTitle(), " Quillane - " + a);
         QVERIFY(samePixels(m.Image1->Bitmap(), pictureA));
