@@ -1,12 +1,14 @@
 #include "editing/ThumbnailStrip.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
+#include <algorithm>
 
 namespace quillane {
 
@@ -28,76 +30,171 @@ QImage smallCopy(const QImage& picture) {
 
 } // namespace
 
-ThumbnailItem::ThumbnailItem(const QString& path, const QImage& picture, const QString& caption,
-                             QWidget* parent)
-    : QWidget(parent), TagString(path), m_small(smallCopy(picture)), m_caption(caption) {
-    setFixedSize(kSize, kSize);
-    setFocusPolicy(Qt::TabFocus);
-    setToolTip(path);
-}
+ThumbnailItem::ThumbnailItem(const QString& path, const QImage& picture, const QString& caption)
+    : TagString(path), m_small(smallCopy(picture)), m_caption(caption) {}
 
 QRect ThumbnailItem::pictureRect() {
     const int margin = (kSize - kPictureSize) / 2;
     return {margin, margin, kPictureSize, kPictureSize};
 }
 
-void ThumbnailItem::mousePressEvent(QMouseEvent* event) {
-    // The picture takes its clicks itself: they are not clicks on the item.
-    if (event->button() == Qt::LeftButton && !pictureRect().contains(event->position().toPoint()))
-        emit clicked(this);
-}
-
-void ThumbnailItem::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (pictureRect().contains(event->position().toPoint())) {
-        emit pictureDoubleClicked();
-        return;
+// The one widget that shows every item of a strip, side by side.
+class ThumbnailList : public QWidget {
+public:
+    explicit ThumbnailList(ThumbnailStrip& strip) : m_strip(strip) {
+        setObjectName(QStringLiteral("ListBox1"));
+        setFocusPolicy(Qt::TabFocus);
     }
-    // Elsewhere the second press of a double click is one more click on the item.
-    QWidget::mouseDoubleClickEvent(event);
-}
 
-void ThumbnailItem::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        event->key() == Qt::Key_Space) {
-        emit clicked(this);
-        return;
+    // An item was placed at `index`: the one chosen with the keyboard keeps its picture.
+    void inserted(int index) {
+        if (m_current >= index)
+            ++m_current;
+        setFixedSize(m_strip.count() * ThumbnailItem::kSize, ThumbnailItem::kSize);
+        update();
     }
-    QWidget::keyPressEvent(event);
-}
 
-void ThumbnailItem::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (!m_small.isNull()) {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRect place = pictureRect();
-        const QSize fitted = m_small.size().scaled(place.size(), Qt::KeepAspectRatio);
-        const QRect target(place.topLeft() + QPoint((place.width() - fitted.width()) / 2,
-                                                    (place.height() - fitted.height()) / 2),
-                           fitted);
-        painter.drawImage(target, m_small);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const int first = std::max(0, event->rect().left() / ThumbnailItem::kSize);
+        const int last =
+            std::min(m_strip.count() - 1, event->rect().right() / ThumbnailItem::kSize);
+        for (int index = first; index <= last; ++index)
+            paintItem(painter, index);
+        if (hasFocus() && m_current >= 0) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = ThumbnailStrip::itemRect(m_current);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
     }
-    // The caption over the bottom of the picture's place, in the window's text colour.
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRect(0, kSize - 20, kSize, 20), Qt::AlignCenter | Qt::TextWordWrap,
-                     m_caption);
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+
+    void mousePressEvent(QMouseEvent* event) override {
+        const int index = indexAt(event->position().toPoint());
+        // The picture takes its clicks itself: they are not clicks on the item.
+        if (event->button() != Qt::LeftButton || index < 0 || onPicture(index, event))
+            return;
+        choose(index);
+        emit m_strip.itemClicked(m_strip.item(index));
     }
-}
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        const int index = indexAt(event->position().toPoint());
+        if (index >= 0 && onPicture(index, event)) {
+            emit m_strip.pictureDoubleClicked();
+            return;
+        }
+        // Elsewhere the second press of a double click is one more click on the item.
+        QWidget::mouseDoubleClickEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const int count = m_strip.count();
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (count > 0)
+                choose(nextIndex(event->key(), count));
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (m_current >= 0)
+                emit m_strip.itemClicked(m_strip.item(m_current));
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+        }
+    }
+
+    void focusInEvent(QFocusEvent* event) override {
+        if (m_current < 0 && m_strip.count() > 0)
+            m_current = 0;
+        QWidget::focusInEvent(event);
+        update();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
+    bool event(QEvent* event) override {
+        // Each item tells its full path.
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const int index = indexAt(help->pos());
+            if (index >= 0)
+                QToolTip::showText(help->globalPos(), m_strip.item(index)->TagString, this,
+                                   ThumbnailStrip::itemRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    int indexAt(QPoint point) const {
+        const int index = point.x() / ThumbnailItem::kSize;
+        return point.x() >= 0 && index < m_strip.count() && rect().contains(point) ? index : -1;
+    }
+
+    static bool onPicture(int index, const QMouseEvent* event) {
+        const QPoint within =
+            event->position().toPoint() - ThumbnailStrip::itemRect(index).topLeft();
+        return ThumbnailItem::pictureRect().contains(within);
+    }
+
+    int nextIndex(int key, int count) const {
+        if (key == Qt::Key_Home)
+            return 0;
+        if (key == Qt::Key_End)
+            return count - 1;
+        if (m_current < 0)
+            return 0;
+        return std::clamp(m_current + (key == Qt::Key_Right ? 1 : -1), 0, count - 1);
+    }
+
+    void choose(int index) {
+        m_current = index;
+        const QRect chosen = ThumbnailStrip::itemRect(index);
+        m_strip.ensureVisible(chosen.center().x(), chosen.center().y(), chosen.width() / 2, 0);
+        update();
+    }
+
+    void paintItem(QPainter& painter, int index) const {
+        const ThumbnailItem& item = *m_strip.item(index);
+        const QPoint origin = ThumbnailStrip::itemRect(index).topLeft();
+        if (!item.Bitmap().isNull()) {
+            const QRect place = ThumbnailItem::pictureRect().translated(origin);
+            const QSize fitted = item.Bitmap().size().scaled(place.size(), Qt::KeepAspectRatio);
+            const QRect target(place.topLeft() + QPoint((place.width() - fitted.width()) / 2,
+                                                        (place.height() - fitted.height()) / 2),
+                               fitted);
+            painter.drawImage(target, item.Bitmap());
+        }
+        // The caption over the bottom of the picture's place, in the window's text colour.
+        const QRect caption(origin + QPoint(0, ThumbnailItem::kSize - 20),
+                            QSize(ThumbnailItem::kSize, 20));
+        painter.drawText(caption, Qt::AlignCenter | Qt::TextWordWrap, item.caption());
+    }
+
+    ThumbnailStrip& m_strip;
+    int m_current = -1; // the item chosen with the keyboard or last clicked
+};
 
 ThumbnailStrip::ThumbnailStrip(QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("HorzScrollBox1"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    m_list = new QWidget;
-    m_list->setObjectName(QStringLiteral("ListBox1"));
-    m_layout = new QHBoxLayout(m_list);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    // The list is exactly as wide as its items; the scroll box scrolls over it.
-    m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_list = new ThumbnailList(*this);
+    m_list->setFixedSize(0, ThumbnailItem::kSize);
     setWidget(m_list);
     // A new thumbnail always lands last: when the strip grows for it, scroll to the end.
     // The strip may grow in several steps; follow it until the user scrolls.
@@ -109,22 +206,29 @@ ThumbnailStrip::ThumbnailStrip(QWidget* parent) : QScrollArea(parent) {
             [this] { m_growing = false; });
 }
 
+ThumbnailStrip::~ThumbnailStrip() = default;
+
 ThumbnailItem* ThumbnailStrip::findItem(const QString& path) const {
-    for (ThumbnailItem* item : m_items) {
+    for (const auto& item : m_items) {
         if (item->TagString == path)
-            return item;
+            return item.get();
     }
     return nullptr;
 }
 
 void ThumbnailStrip::insertItem(int index, ThumbnailItem* item) {
     index = std::clamp(index, 0, count());
-    m_items.insert(index, item);
-    m_layout->insertWidget(index, item);
-    connect(item, &ThumbnailItem::clicked, this, &ThumbnailStrip::itemClicked);
-    connect(item, &ThumbnailItem::pictureDoubleClicked, this,
-            &ThumbnailStrip::pictureDoubleClicked);
+    m_items.emplace(m_items.begin() + index, item);
     m_growing = m_growing || index == count() - 1;
+    m_list->inserted(index);
+}
+
+QWidget* ThumbnailStrip::list() const {
+    return m_list;
+}
+
+QRect ThumbnailStrip::itemRect(int index) {
+    return {index * ThumbnailItem::kSize, 0, ThumbnailItem::kSize, ThumbnailItem::kSize};
 }
 
 } // namespace quillane

@@ -1,69 +1,67 @@
 #pragma once
 
 #include <QImage>
-#include <QList>
+#include <QRect>
 #include <QScrollArea>
-#include <QWidget>
-
-class QHBoxLayout;
+#include <QString>
+#include <memory>
+#include <vector>
 
 namespace quillane {
 
-// One item of the strip: 100 x 100, tagged with the picture's full path, showing a small copy
-// of the picture (enough for its 80 x 80 place on a high-density screen) fitted with its
-// proportions kept, and the caption along the bottom. A click on the picture is not a click on
-// the item; a double click on it is its own gesture. A click anywhere else (margins, caption
-// below the picture) is a click on the item. One widget draws it all: a change of the window
-// style restyles each widget of the window, and the strip holds every picture shown.
-class ThumbnailItem : public QWidget {
-    Q_OBJECT
+// One picture of the strip: its full path, a small copy of it (enough for its 80 x 80 place on
+// a high-density screen) and its caption.
+class ThumbnailItem {
 public:
     static constexpr int kSize = 100;
     static constexpr int kPictureSize = 80;
-    ThumbnailItem(const QString& path, const QImage& picture, const QString& caption,
-                  QWidget* parent = nullptr);
+    ThumbnailItem(const QString& path, const QImage& picture, const QString& caption);
 
     QString TagString;
     const QString& caption() const { return m_caption; }
-    // The small copy, and where the picture's place is in the item.
     const QImage& Bitmap() const { return m_small; }
+    // Where the picture's place is within the item's 100 x 100.
     static QRect pictureRect();
-
-signals:
-    void clicked(ThumbnailItem* item);
-    void pictureDoubleClicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage m_small;
     QString m_caption;
 };
 
-// The strip of thumbnails: items laid out horizontally in a horizontal scroll box.
+class ThumbnailList;
+
+// The strip of thumbnails: items of 100 x 100 side by side in a horizontal scroll box, each
+// showing its picture fitted with its proportions kept and its caption along the bottom. A
+// click on an item's picture is not a click on the item; a double click on it is its own
+// gesture. A click anywhere else on the item (margins, caption below the picture) is a click on
+// the item. With the keyboard, the arrow keys choose an item and Enter or Space click it.
+// One widget draws every item: a change of the window style restyles each widget of the
+// window, and the strip holds every picture shown since start-up.
 class ThumbnailStrip : public QScrollArea {
     Q_OBJECT
 public:
     explicit ThumbnailStrip(QWidget* parent = nullptr);
+    ~ThumbnailStrip() override;
 
     int count() const { return int(m_items.size()); }
-    ThumbnailItem* item(int index) const { return m_items.at(index); }
+    ThumbnailItem* item(int index) const { return m_items.at(size_t(index)).get(); }
     ThumbnailItem* findItem(const QString& path) const;
-    // Places the item at position `index` (from 0), or last when the strip has fewer items.
+    // Places the item at position `index` (from 0), or last when the strip has fewer items;
+    // the strip owns it from then on.
     void insertItem(int index, ThumbnailItem* item);
+
+    // The widget that shows the items, and where item `index` lies in it.
+    QWidget* list() const;
+    static QRect itemRect(int index);
 
 signals:
     void itemClicked(ThumbnailItem* item);
     void pictureDoubleClicked();
 
 private:
-    QWidget* m_list;
-    QHBoxLayout* m_layout;
-    QList<ThumbnailItem*> m_items;
+    friend class ThumbnailList;
+    ThumbnailList* m_list;
+    std::vector<std::unique_ptr<ThumbnailItem>> m_items;
     bool m_growing = false; // an item was added last: show it once the strip has grown
 };
 

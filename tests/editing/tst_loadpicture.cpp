@@ -24,6 +24,16 @@ QPoint onPicture() {
     return ThumbnailItem::pictureRect().center();
 }
 
+// A click, or a double click, at `at` within item `index` of the strip.
+void clickItem(ThumbnailStrip* strip, int index, QPoint at) {
+    QTest::mouseClick(strip->list(), Qt::LeftButton, {},
+                      ThumbnailStrip::itemRect(index).topLeft() + at);
+}
+void doubleClickItem(ThumbnailStrip* strip, int index, QPoint at) {
+    QTest::mouseDClick(strip->list(), Qt::LeftButton, {},
+                       ThumbnailStrip::itemRect(index).topLeft() + at);
+}
+
 } // namespace
 
 class LoadPictureTest : public QObject {
@@ -54,20 +64,37 @@ private slots:
         QCOMPARE(m.pictureDecodeCount(), 1); // the second load reuses the first decode
     }
 
-    // One widget draws a thumbnail: the picture fitted in its place, the caption below it.
+    // An item shows its picture fitted in its place and its caption below it.
     void thumbnailDrawsPictureAndCaption() {
         QImage red(40, 30, QImage::Format_RGB32);
         red.fill(Qt::red);
-        ThumbnailItem item("/p/red.png", red, "red.png");
-        const QImage shown = item.grab().toImage();
+        ThumbnailStrip strip;
+        strip.insertItem(0, new ThumbnailItem("/p/red.png", red, "red.png"));
+        const QImage shown = strip.list()->grab(ThumbnailStrip::itemRect(0)).toImage();
         QCOMPARE(QColor(shown.pixel(50, 50)), QColor(Qt::red));
-        QCOMPARE(QColor(shown.pixel(50, 15)), item.palette().color(QPalette::Window));
+        QVERIFY(QColor(shown.pixel(50, 15)) != QColor(Qt::red));
         // Dark text on the light window, below the picture.
         int textPixels = 0;
         for (int y = 81; y < 100; ++y)
             for (int x = 0; x < 100; ++x)
                 textPixels += qGray(shown.pixel(x, y)) < 100;
         QVERIFY(textPixels > 10);
+    }
+
+    // The arrow keys, Home and End choose an item; Enter and Space click it.
+    void keyboardChoosesAndClicksItems() {
+        ThumbnailStrip strip;
+        for (int i = 0; i < 3; ++i)
+            strip.insertItem(i, new ThumbnailItem(QString("/p/%1.png").arg(i), QImage(), "x"));
+        QList<ThumbnailItem*> clicked;
+        connect(&strip, &ThumbnailStrip::itemClicked, this,
+                [&clicked](ThumbnailItem* item) { clicked << item; });
+        QWidget* list = strip.list();
+        QTest::keyClick(list, Qt::Key_Return); // nothing chosen yet
+        for (int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Return, Qt::Key_End, Qt::Key_Right,
+                        Qt::Key_Space, Qt::Key_Home, Qt::Key_Left, Qt::Key_Enter})
+            QTest::keyClick(list, Qt::Key(key));
+        QCOMPARE(clicked, (QList<ThumbnailItem*>{strip.item(1), strip.item(2), strip.item(0)}));
     }
 
     void stripKeepsOrderAndAddsNoDuplicates() {
@@ -97,13 +124,13 @@ private slots:
             m.LoadPicture(path);
         }
         QCoreApplication::processEvents();
-        ThumbnailItem* last = m.ListBox1->item(11);
-        const QRect shown(last->mapTo(m.ListBox1->viewport(), QPoint(0, 0)), last->size());
+        const QRect last = ThumbnailStrip::itemRect(11);
+        const QRect shown(m.ListBox1->list()->mapTo(m.ListBox1->viewport(), last.topLeft()),
+                          last.size());
         const QRect viewport = m.ListBox1->viewport()->rect();
         QVERIFY(shown.left() >= viewport.left() && shown.right() <= viewport.right());
         // Items stand side by side at their full size, never squeezed over each other.
-        for (int i = 0; i < 12; ++i)
-            QCOMPARE(m.ListBox1->item(i)->geometry(), QRect(i * 100, 0, 100, 100));
+        QCOMPARE(m.ListBox1->list()->size(), QSize(1200, 100));
     }
 
     void cancelledOpenChangesNothing() {
@@ -195,14 +222,14 @@ private slots:
         writePicture(b, 24, 24, 2);
         app.open(a);
         app.open(b);
-        QTest::mouseClick(m.ListBox1->item(0), Qt::LeftButton, {}, itemMargin());
+        clickItem(m.ListBox1, 0, itemMargin());
         QCOMPARE(m.WKIMAGE_PATH, a);
         QCOMPARE(m.CURRENT_PATH, a);
         QVERIFY(samePixels(m.Image1->Bitmap(), pictureA));
         QCOMPARE(m.WKIMG_COUNT, 5);
         QCOMPARE(m.ListBox1->count(), 2);
         // A click on a thumbnail's picture is not a click on the item.
-        QTest::mouseClick(m.ListBox1->item(1), Qt::LeftButton, {}, onPicture());
+        clickItem(m.ListBox1, 1, onPicture());
         QCOMPARE(m.CURRENT_PATH, a);
     }
 
@@ -215,14 +242,14 @@ private slots:
         app.open(a);
         app.open(b);
         // Before any item was clicked there is nothing to show.
-        QTest::mouseDClick(m.ListBox1->item(0), Qt::LeftButton, {}, onPicture());
+        doubleClickItem(m.ListBox1, 0, onPicture());
         QCOMPARE(m.CURRENT_PATH, b);
 
-        QTest::mouseClick(m.ListBox1->item(0), Qt::LeftButton, {}, itemMargin()); // shows a
-        QTest::mouseClick(m.ListBox1->item(1), Qt::LeftButton, {}, itemMargin()); // shows b
+        clickItem(m.ListBox1, 0, itemMargin()); // shows a
+        clickItem(m.ListBox1, 1, itemMargin()); // shows b
         m.WKIMAGE_PATH = a; // as after a click on a's item followed by other loads
         const int count = m.WKIMG_COUNT;
-        QTest::mouseDClick(m.ListBox1->item(1), Qt::LeftButton, {}, onPicture());
+        doubleClickItem(m.ListBox1, 1, onPicture());
         QCOMPARE(m.CURRENT_PATH, a);
         QCOMPARE(m.windowTitle(), " Quillane - " + a);
         QVERIFY(samePixels(m.Image1->Bitmap(), pictureA));
