@@ -19,28 +19,37 @@ QUILLANE_BENCH(open_picture) {
     const QString folder = ctx.scratch() + "/open";
     QDir().mkpath(folder);
     const QString source = writeJpeg(folder + "/source.jpg", 6000, 4000);
-    const int runs = 5;
+    const int runs = 7;
     QStringList copies;
+    // Each copy alone in a folder: the open decodes the next picture of its folder ahead, and
+    // a copy found ready that way would not measure an open.
     for (int i = 0; i <= runs; ++i) {
-        copies << QStringLiteral("%1/copy%2.jpg").arg(folder).arg(i);
+        const QString alone = QStringLiteral("%1/alone%2").arg(folder).arg(i);
+        QDir().mkpath(alone);
+        copies << alone + QStringLiteral("/copy.jpg");
         QFile::copy(source, copies.last());
     }
-    const double decodeMs = ctx.medianMs(runs, [&] {
-        QImageReader reader(source);
-        reader.setAllocationLimit(0);
-        QImage image = reader.read();
-    });
     Program program(folder);
     int next = 0;
-    const double openMs = ctx.medianMs(runs, [&] {
-        program.ui.openAnswers << copies[next++]; // a new path each time: a new thumbnail
-        Main1->OpenBtnClick();
-    });
+    // Each open is paired with a decode just before it, so that the ratio holds on a machine
+    // whose speed drifts.
+    const auto paired = bench::Context::pairedMs(
+        runs,
+        [&] {
+            QImageReader reader(source);
+            reader.setAllocationLimit(0);
+            QImage image = reader.read();
+        },
+        [&] {
+            program.ui.openAnswers << copies[next++]; // a new path each time: a new thumbnail
+            Main1->OpenBtnClick();
+        });
+    const double decodeMs = paired.baselineMs, openMs = paired.ms;
     ctx.value("decode 24 MP jpeg (Qt, in process)", decodeMs, "ms");
     ctx.value("open 24 MP jpeg (whole command)", openMs, "ms");
-    ctx.value("open / decode", openMs / decodeMs, "x");
-    ctx.goal("open 24 MP jpeg within 1.3 x one decode", openMs <= 1.3 * decodeMs,
-             QStringLiteral("%1 x").arg(openMs / decodeMs, 0, 'f', 2));
+    ctx.value("open / decode, median of paired runs", paired.ratio, "x");
+    ctx.goal("open 24 MP jpeg within 1.3 x one decode", paired.ratio <= 1.3,
+             QStringLiteral("%1 x").arg(paired.ratio, 0, 'f', 2));
     if (!program.ui.errors.isEmpty())
         ctx.goal("open without errors", false, program.ui.errors.join("; "));
 }
