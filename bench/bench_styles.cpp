@@ -164,6 +164,16 @@ QUILLANE_BENCH(styles_apply) {
             waitForPaint(watch, before);
         });
     const double repaintMs = paired.baselineMs, applyMs = paired.ms;
+    // The same clicks until the options window, drawn after the main window, has caught up.
+    PaintWatch optionsWatch(SetOptn1);
+    const auto bothPaired = bench::Context::pairedMs(
+        21, [&] { Main1->repaint(); },
+        [&] {
+            const int before = watch.paints, optionsBefore = optionsWatch.paints;
+            SetOptn1->ListBox1ItemClick(item(next++));
+            waitForPaint(watch, before);
+            waitForPaint(optionsWatch, optionsBefore);
+        });
     // Where the time goes: reading and checking the file, restyling the windows, the first
     // paint in the new style.
     const double readMs =
@@ -189,8 +199,9 @@ QUILLANE_BENCH(styles_apply) {
     ctx.value("style list click until the main window has repainted", applyMs, "ms");
     ctx.value("  reading and checking the style file", readMs, "ms");
     ctx.value("  restyling the open windows", bench::median(restyle), "ms");
-    ctx.value("  first paint of the main window in the new style", bench::median(paint), "ms");
+    ctx.value("  first paint of the open windows in the new style", bench::median(paint), "ms");
     ctx.value("apply / repaint, median of paired runs", paired.ratio, "x");
+    ctx.value("  until the options window has repainted too", bothPaired.ratio, "x");
     ctx.goal("applying a style within 5 x one repaint", paired.ratio <= 5,
              QStringLiteral("%1 x").arg(paired.ratio, 0, 'f', 2));
     if (!ui.errors.isEmpty())
