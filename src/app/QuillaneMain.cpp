@@ -324,9 +324,7 @@ void TMain1::createTabs() {
         auto* tab = new QWidget;
         tab->setObjectName(QLatin1String(page));
         view = grid(name);
-        auto* deferred = new DeferredPage(tab, view);
-        connect(deferred, &DeferredPage::attached, this,
-                [this, view] { setTabOrder(TabControl1->tabBar(), view); });
+        new DeferredPage(tab, view, TabControl1->tabBar(), {view});
         return tab;
     };
     TabItem2 = deferredGrid("TabItem2", "Grid1", Grid1);

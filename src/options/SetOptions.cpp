@@ -139,18 +139,9 @@ void TSetOptn1::createOptionsTab() {
     CMBUSERS->raise();
     ConnectBtn->raise();
     Edit2->raise();
-    setTabOrder(Edit1, ConnectBtn);
-    setTabOrder(ConnectBtn, Edit2);
-    setTabOrder(Edit2, CMBUSERS);
-    auto* deferred = new DeferredPage(TabItem2, controls);
-    connect(deferred, &DeferredPage::attached, this, [this] {
-        // Tab leads from the tab bar through the fields, then on to OK, Cancel and Help.
-        QWidget* previous = TabControl1->tabBar();
-        for (QWidget* field : std::initializer_list<QWidget*>{Edit1, ConnectBtn, Edit2, CMBUSERS}) {
-            setTabOrder(previous, field);
-            previous = field;
-        }
-    });
+    // Tab leads from the tab bar through the fields, then on to OK, Cancel and Help.
+    new DeferredPage(TabItem2, controls, TabControl1->tabBar(),
+                     {Edit1, ConnectBtn, Edit2, CMBUSERS});
     TabControl1->addTab(TabItem2, QStringLiteral("Options"));
 }
 

@@ -8,8 +8,10 @@
 
 namespace quillane {
 
-DeferredPage::DeferredPage(QWidget* page, QWidget* content)
-    : QObject(page), m_page(page), m_content(content) {
+DeferredPage::DeferredPage(QWidget* page, QWidget* content, QWidget* tabFrom,
+                           QList<QWidget*> tabStops)
+    : QObject(page), m_page(page), m_content(content), m_tabFrom(tabFrom),
+      m_tabStops(std::move(tabStops)) {
     Q_ASSERT(content && !content->parentWidget());
     WindowStyle::keepUndressed(content);
     page->installEventFilter(this);
@@ -35,7 +37,11 @@ void DeferredPage::attach() {
     // asked for the page sees its controls in place.
     m_content->show();
     fill->activate();
-    emit attached();
+    QWidget* previous = m_tabFrom;
+    for (QWidget* stop : std::as_const(m_tabStops)) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
 }
 
 bool DeferredPage::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -17,16 +18,14 @@ class DeferredPage : public QObject {
     Q_OBJECT
 public:
     // `content` is a widget without a parent; from the first showing of `page` on it fills it.
-    DeferredPage(QWidget* page, QWidget* content);
+    // Once it has joined, Tab leads from `tabFrom` through `tabStops` in turn: a page that
+    // joins late would otherwise come last in the window's tab order.
+    DeferredPage(QWidget* page, QWidget* content, QWidget* tabFrom = nullptr,
+                 QList<QWidget*> tabStops = {});
     ~DeferredPage() override;
 
     // Puts the content in its page now, if it is not there yet.
     void attach();
-
-signals:
-    // The content has joined the window, after it was laid out: the place to put its
-    // controls in the window's tab order.
-    void attached();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +33,8 @@ protected:
 private:
     QWidget* m_page;
     QPointer<QWidget> m_content;
+    QWidget* m_tabFrom;
+    QList<QWidget*> m_tabStops;
     bool m_attached = false;
 };
 
