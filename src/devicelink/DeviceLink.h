@@ -35,9 +35,6 @@ public:
     void TethMangr1RequestManagerPassword(const QUuid& manager, QString& password);
     void TetheringAppProfile1ResourceReceived(const RemoteResource& resource);
 
-    // The received-picture decoder (for tests).
-    const PictureLoader& receivedPictureLoader() const { return m_receivedPictures; }
-
 private:
     void UpDateUserList();
     void SendPicture();

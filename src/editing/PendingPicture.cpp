@@ -27,11 +27,6 @@ QImage PendingPicture::wait() {
     }
 }
 
-bool PendingPicture::isReady() const {
-    std::lock_guard lock(m_mutex);
-    return m_state == State::Done;
-}
-
 void PendingPicture::cancel() {
     m_cancelled = true;
 }

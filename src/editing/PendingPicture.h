@@ -26,7 +26,6 @@ public:
 
     // The picture, once made; its failure (say, no memory) is thrown again.
     QImage wait();
-    bool isReady() const;
 
     // Asks an unfinished computation to stop soon; a later wait() starts it again.
     void cancel();

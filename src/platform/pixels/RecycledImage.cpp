@@ -109,11 +109,6 @@ QImage recycledImage(QSize size) {
                   qsizetype(size.width()) * 4, PixelFormat, &giveBack, new Block(block));
 }
 
-qint64 recycledBytesHeld() {
-    std::lock_guard lock(store().mutex);
-    return store().held;
-}
-
 void releaseRecycledMemory() {
     store().clear();
 }

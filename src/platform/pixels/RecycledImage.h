@@ -11,8 +11,7 @@ namespace quillane {
 // whatever the block held. A null picture when there is no memory for it.
 QImage recycledImage(QSize size);
 
-// The bytes the store holds for reuse now, and a way to hand them back to the system.
-qint64 recycledBytesHeld();
+// Hands the blocks the store holds for reuse back to the system.
 void releaseRecycledMemory();
 
 } // namespace quillane
