@@ -271,7 +271,12 @@ void TMain1::createSidePanel() {
     Label4 = label("Label4", "Blur", 8, 140);
     TrackBar4 = slider("TrackBar4", 0, 360, 1, 164);
     Label5 = label("Label5", "Rotate", 6, 178);
+    // A screen reader names each slider by its caption.
     Label1->setBuddy(TrackBar1);
+    Label2->setBuddy(TrackBar2);
+    Label3->setBuddy(HueTrackBar1);
+    Label4->setBuddy(TrackBar3);
+    Label5->setBuddy(TrackBar4);
     auto button = [this](const char* name, const char* text, int y) {
         return makeButton(QLatin1String(name), QLatin1String(text), QRect(20, y, 80, 22), ToolBar1);
     };
@@ -288,6 +293,7 @@ void TMain1::createTabs() {
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->setTabPosition(QTabWidget::North);
     TabControl1->setDocumentMode(true); // no frame: the 100-high thumbnails need every pixel
+    TabControl1->setAccessibleName(QStringLiteral("Picture lists"));
     TabItem1 = new QWidget;
     TabItem1->setObjectName(QStringLiteral("TabItem1"));
     ListBox1 = new ThumbnailStrip(TabItem1);
@@ -298,9 +304,10 @@ void TMain1::createTabs() {
         layout->addWidget(content);
     };
     fill(TabItem1, ListBox1);
-    auto grid = [](const char* name) {
+    auto grid = [](const char* name, const char* accessibleName) {
         auto* view = new QTableView;
         view->setObjectName(QLatin1String(name));
+        view->setAccessibleName(QLatin1String(accessibleName));
         view->setFocusPolicy(Qt::StrongFocus);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -320,15 +327,16 @@ void TMain1::createTabs() {
     };
     // The grids join their tabs when first shown: until then a change of the window style
     // has no need to polish them. Tab then leads from the tab bar into the grid.
-    auto deferredGrid = [this, &grid](const char* page, const char* name, QTableView*& view) {
+    auto deferredGrid = [this, &grid](const char* page, const char* name,
+                                      const char* accessibleName, QTableView*& view) {
         auto* tab = new QWidget;
         tab->setObjectName(QLatin1String(page));
-        view = grid(name);
+        view = grid(name, accessibleName);
         new DeferredPage(tab, view, TabControl1->tabBar(), {view});
         return tab;
     };
-    TabItem2 = deferredGrid("TabItem2", "Grid1", Grid1);
-    TabItem3 = deferredGrid("TabItem3", "Grid2", Grid2);
+    TabItem2 = deferredGrid("TabItem2", "Grid1", "Favorites", Grid1);
+    TabItem3 = deferredGrid("TabItem3", "Grid2", "History", Grid2);
     TabControl1->addTab(TabItem1, QStringLiteral("Pictures"));
     TabControl1->addTab(TabItem2, QStringLiteral("Favorites"));
     TabControl1->addTab(TabItem3, QStringLiteral("History"));
@@ -344,6 +352,7 @@ void TMain1::createPictureView() {
     // Reachable with Tab to scroll by keys, but a click or double-click on the picture must
     // not take the focus from a slider, which would commit it.
     ScrollBox1->setFocusPolicy(Qt::TabFocus);
+    ScrollBox1->setAccessibleName(QStringLiteral("Picture"));
     Image1 = new PictureControl;
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setDesignSize(QSize(652, 315));

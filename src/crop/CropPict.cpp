@@ -63,6 +63,11 @@ void TCropPict1::createControls() {
         label("Label2", "Enter Bottom / Right Point:", QRect(0, 114, 166, 17), 13, Qt::AlignRight);
     Edit3 = edit("Edit3", 169, 109);
     Edit4 = edit("Edit4", 237, 109);
+    // Two fields share each caption: a screen reader names each by its coordinate.
+    Edit1->setAccessibleName(QStringLiteral("Left"));
+    Edit2->setAccessibleName(QStringLiteral("Top"));
+    Edit3->setAccessibleName(QStringLiteral("Right"));
+    Edit4->setAccessibleName(QStringLiteral("Bottom"));
     OKBtn = button("OKBtn", "OK", 23);
     ViewBtn = button("ViewBtn", "View", 123);
     CancelBtn = button("CancelBtn", "Cancel", 213);

@@ -20,6 +20,9 @@ DesktopInput::DesktopInput(DesktopHost& host, Ui& ui, QWidget* window,
     window->setAcceptDrops(true);
     window->installEventFilter(this);
     pictureView->installEventFilter(this);
+    // A push button handles the arrows itself, before its window could see them.
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        button->installEventFilter(this);
 }
 
 std::optional<Step> DesktopInput::stepForKey(const QKeyEvent& event) {
@@ -41,9 +44,14 @@ std::optional<Step> DesktopInput::stepForKey(const QKeyEvent& event) {
     }
 }
 
+bool DesktopInput::isWindowsButton(QObject* object) const {
+    auto* button = qobject_cast<QPushButton*>(object);
+    return button && button->window() == m_window;
+}
+
 // Whether the focused control has a use of its own for the browsing keys.
 bool DesktopInput::browsingKeyTakenBy(QWidget* focus) const {
-    if (!focus || focus == m_window)
+    if (!focus || focus == m_window || isWindowsButton(focus))
         return false;
     if (focus == m_pictureView) {
         // A picture larger than the view scrolls with the keys, as before.
@@ -73,14 +81,11 @@ bool DesktopInput::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         const std::optional<Step> step = stepForKey(*key);
-        if (!step || (watched != m_window && watched != m_pictureView))
+        if (!step || (watched != m_window && watched != m_pictureView && !isWindowsButton(watched)))
             return false;
-        // The window also sees the keys that a focused child left unused: those of a push
-        // button browse, any other child's stay unused.
-        QWidget* focus = QApplication::focusWidget();
-        const bool leftByButton =
-            watched == m_window && qobject_cast<QPushButton*>(focus) && focus->window() == m_window;
-        if (!leftByButton && browsingKeyTakenBy(focus))
+        // The window also sees the keys that a focused child left unused; those stay unused
+        // unless the child is one that browses.
+        if (browsingKeyTakenBy(QApplication::focusWidget()))
             return false;
         run([this, step] { m_browser.browse(*step); });
         return true;

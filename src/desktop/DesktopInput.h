@@ -18,13 +18,13 @@ class Ui;
 // browsing keys (Left/Right and Page Up/Page Down for the previous and next picture of the
 // folder, Home/End for the first and the last).
 //
-// The keys never take anything from a control that uses them: they browse only while the
-// focus is on the window itself or on the picture view when that has nothing to scroll, and
-// the keys that a push button leaves unused (Page Up/Down, Home, End: it moves the focus with
-// the arrows) browse from there too; sliders, grids and the thumbnail strip keep them all.
-// Browsing moves no focus, so no slider is committed by it. A file opened by name or by a
-// drop gives the picture view the focus, so that the arrows then browse (the sliders were
-// just reset by the opening, so nothing is lost by their commit).
+// The keys never take anything from a control that uses them: they browse while the focus is
+// on the window itself, on one of its push buttons (which would otherwise move the focus with
+// the arrows, so that after Open or Flip a Right press went to the next button) or on the
+// picture view when that has nothing to scroll; sliders, grids, text fields and the thumbnail
+// strip keep them all. Browsing moves no focus, so no slider is committed by it. A file opened by
+// name or by a drop gives the picture view the focus, so that the arrows then browse (the sliders
+// were just reset by the opening, so nothing is lost by their commit).
 class DesktopInput : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +40,7 @@ protected:
 
 private:
     bool browsingKeyTakenBy(QWidget* focus) const;
+    bool isWindowsButton(QObject* object) const;
     void run(const std::function<void()>& work);
     void openAndFocus(const std::function<void()>& open);
 

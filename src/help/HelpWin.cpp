@@ -52,6 +52,7 @@ void THelpWin1::createControls() {
     Memo1 = new QTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setAccessibleName(QStringLiteral("Help"));
     // One stored line is one shown line; wider ones scroll rather than break mid-sentence.
     Memo1->setLineWrapMode(QTextEdit::NoWrap);
     Memo1->viewport()->installEventFilter(this);
@@ -64,6 +65,7 @@ void THelpWin1::createControls() {
     ListBox1 = new QListWidget(CalloutPanel1);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(1, 1, 131, 77);
+    ListBox1->setAccessibleName(QStringLiteral("Contents"));
     ListBox1->addItems(HelpTopics::contentsEntries());
     ListBox1->setCurrentRow(0);
 

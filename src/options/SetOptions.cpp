@@ -82,6 +82,7 @@ TSetOptn1::~TSetOptn1() {
 
 void TSetOptn1::createControls() {
     TabControl1 = new DesignedTabWidget(kTabHeight, {104, 68}, this);
+    TabControl1->setAccessibleName(QStringLiteral("Option pages"));
     TabControl1->setTabPosition(QTabWidget::South);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     createStylesTab();
@@ -106,6 +107,7 @@ void TSetOptn1::createStylesTab() {
     ListBox1->setFrameShape(QFrame::NoFrame);
     // One line of text each: a new style then measures one item, not all 25.
     ListBox1->setUniformItemSizes(true);
+    ListBox1->setAccessibleName(QStringLiteral("Window Styles"));
     ListBox1->addItems(styleNames());
     auto* fill = new QHBoxLayout(TabItem1);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -135,6 +137,10 @@ void TSetOptn1::createOptionsTab() {
     Label11 = makeLabel("Label11", "Enter User Name Visible to other Users", {24, 176, 265, 23},
                         centre, controls, true);
     Edit2 = makeEdit("Edit2", {34, 198, 247, 22}, controls);
+    // A screen reader names each field by its caption.
+    Label3->setBuddy(Edit1);
+    Label9->setBuddy(CMBUSERS);
+    Label11->setBuddy(Edit2);
     // Labels 9 and 11 sit over the rows below them as designed: keep the fields on top.
     CMBUSERS->raise();
     ConnectBtn->raise();

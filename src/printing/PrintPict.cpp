@@ -108,6 +108,8 @@ void TPrint1::createControls() {
     Edit1 = edit("Edit1", 212);
     Label3 = label("Label3", "Enter Picture Description", QRect(34, 250, 259, 15));
     Edit2 = edit("Edit2", 272);
+    Label2->setBuddy(Edit1); // a screen reader names each field by its caption
+    Label3->setBuddy(Edit2);
     OKBtn = button("OKBtn", "OK", 20);
     CancelBtn = button("CancelBtn", "Cancel", 126);
     HelpBtn = button("HelpBtn", "Help", 234);

@@ -187,18 +187,44 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), m.ScrollBox1); // browsing moved no focus
     }
 
-    void pageKeysFromAPushButtonBrowse() {
+    // After a click on a tool button the focus is on that button, which would move the focus
+    // with the arrows: every browsing key browses from there, and the focus stays put.
+    void keysBrowseAfterAToolButton_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Open") << "OpenBtn";
+        QTest::newRow("Flip") << "FlipBtn";
+        QTest::newRow("Crop") << "CropBtn";
+        QTest::newRow("Mono") << "MonoBtn";
+    }
+    void keysBrowseAfterAToolButton() {
+        QFETCH(QString, button);
         AppFixture app;
         TMain1& m = app.main();
-        PictureFolder folder(app, 2);
+        PictureFolder folder(app, 3);
         app.open(folder.paths[0]);
-        focus(m, m.OpenBtn);
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        auto* clicked = m.findChild<QPushButton*>(button);
+        QVERIFY(clicked);
+        if (clicked == m.OpenBtn)
+            app.ui.openAnswers << folder.paths[1];
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        m.activateWindow(); // the crop window may have come up in front
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QCOMPARE(QApplication::focusWidget(), clicked);
+        const QString start = m.CURRENT_PATH;
+        const int at = folder.paths.indexOf(start);
+        press(m, Qt::Key_Left);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[std::max(at - 1, 0)]);
+        press(m, Qt::Key_Right);
+        press(m, Qt::Key_Right);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[std::min(std::max(at - 1, 0) + 2, 2)]);
+        press(m, Qt::Key_Home);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[0]);
         press(m, Qt::Key_PageDown);
         QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
-        QCOMPARE(QApplication::focusWidget(), m.OpenBtn);
-        press(m, Qt::Key_Left); // a button's arrows move the focus, as ever
-        QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
-        QVERIFY(QApplication::focusWidget() != m.OpenBtn);
+        QCOMPARE(QApplication::focusWidget(), clicked);
+        QVERIFY(app.ui.errors.isEmpty());
     }
 
     void droppedOrNamedFileLeavesTheArrowsBrowsing() {
