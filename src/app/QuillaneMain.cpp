@@ -798,8 +798,8 @@ void TMain1::UndoBtnClick() {
 }
 
 void TMain1::OpenBtnClick() {
-    OpenDialog1.filter = pictureDialogFilter(u"|");
-    OpenDialog1.filterIndex = pictureDialogAllFilesEntry();
+    OpenDialog1.filter = pictureDialogFilter(PictureDialog::Open);
+    OpenDialog1.filterIndex = pictureDialogEveryPictureEntry(PictureDialog::Open);
     if (!m_ui.runOpenDialog(this, OpenDialog1))
         return;
     openChosenPicture(OpenDialog1.fileName);

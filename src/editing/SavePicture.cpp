@@ -8,22 +8,15 @@ QString GetFileExt(const QString& name) {
 }
 
 QString saveDialogFilter() {
-    return pictureDialogFilter(u" | ");
+    return pictureDialogFilter(PictureDialog::Save);
 }
 
 void prepareSaveDialog(FileDialogSettings& dialog, const QString& currentPath,
                        const QString& initialDir) {
     dialog.filter = saveDialogFilter();
     const QString extension = GetFileExt(currentPath);
-    // The filter's entries follow the table's offered formats, counted from 1.
-    int entry = 0;
-    for (const PictureFormat& format : pictureFormats()) {
-        if (!format.dialogLabel)
-            continue;
-        ++entry;
-        if (extension == QLatin1StringView(format.extension))
-            dialog.filterIndex = entry;
-    }
+    if (const int entry = pictureDialogEntryOf(extension, PictureDialog::Save))
+        dialog.filterIndex = entry;
     dialog.defaultExt = extension;
     dialog.initialDir = initialDir;
     dialog.title = QString::fromLatin1(kSaveDialogTitle);

@@ -7,7 +7,8 @@
 namespace quillane {
 
 // The filter of the save dialog, from the picture format table: one entry per offered format,
-// then "All Files"; a blank on each side of the bar between a label and its pattern.
+// then "All Files" (and the added formats after it); a blank on each side of the bar between
+// a label and its pattern.
 QString saveDialogFilter();
 
 inline constexpr const char* kSaveDialogTitle = "Save Picture or Create New Picture";

@@ -3,6 +3,7 @@
 #include "editing/DesignedTabs.h"
 #include "options/StyleNames.h"
 #include "platform/core/Guard.h"
+#include "platform/pictureio/PictureFormats.h"
 #include "platform/style/DeferredPage.h"
 
 #include <QComboBox>
@@ -20,10 +21,6 @@
 namespace quillane {
 
 namespace {
-
-const QString kPictureFilter = QStringLiteral(
-    "Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;|Tif|*.tif;|Wmp|*.wmp;"
-    "|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp");
 
 constexpr int kTabHeight = 25;
 
@@ -201,7 +198,7 @@ void TSetOptn1::ListBox1ItemClick(QListWidgetItem* Item) {
 }
 
 void TSetOptn1::Edit1DblClick() {
-    OpenDialog1.filter = kPictureFilter;
+    OpenDialog1.filter = pictureDialogFilter(PictureDialog::Open);
     if (m_host.ui().runOpenDialog(this, OpenDialog1))
         Edit1->setText(OpenDialog1.fileName);
 }

@@ -66,7 +66,8 @@ private slots:
 
     void everyReadableExtensionHasItsType_data() {
         QTest::addColumn<QString>("extension");
-        for (const char* extension : {"bmp", "ico", "jpg", "jpeg", "png", "gif", "tif", "tiff"})
+        for (const char* extension : {"bmp", "ico", "jpg", "jpeg", "png", "gif", "tif", "tiff",
+                                      "webp", "avif", "heic", "heif", "jxl"})
             QTest::newRow(extension) << extension;
     }
     void everyReadableExtensionHasItsType() {

@@ -47,11 +47,15 @@ private slots:
         app.open(path);
         QVERIFY(app.ui.errors.isEmpty());
         QCOMPARE(app.ui.openDialogs.size(), 1);
-        QCOMPARE(app.ui.openDialogs[0].filterIndex, 9);
-        QCOMPARE(app.ui.openDialogs[0].filter,
-                 QString("Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;"
-                         "|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;"
-                         "*.tif;*.wmp"));
+        QCOMPARE(app.ui.openDialogs[0].filterIndex, 15); // "All Pictures"
+        QCOMPARE(
+            app.ui.openDialogs[0].filter,
+            QString("Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;"
+                    "|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;"
+                    "*.tif;*.wmp"
+                    "|Webp|*.webp;|Avif|*.avif;|Heic|*.heic;|Heif|*.heif;|Jxl|*.jxl;|All Pictures|"
+                    "*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp;*.webp;*.avif;*.heic;"
+                    "*.heif;*.jxl"));
         QCOMPARE(m.CURRENT_PATH, path);
         QCOMPARE(m.windowTitle(), " Quillane - " + path);
         QCOMPARE(m.WKIMG_COUNT, 2); // Open loads twice

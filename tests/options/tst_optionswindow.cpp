@@ -273,7 +273,7 @@ private slots:
         QVERIFY(!o->isVisible());
     }
 
-    // A double click on the picture field asks for a picture with the nine-entry filter,
+    // A double click on the picture field asks for a picture with the open dialog's filter,
     // leaves the entry the dialog last had, and takes the chosen path; cancel changes nothing.
     void pictureFieldDoubleClickRunsTheOpenDialog() {
         Options o;
@@ -287,11 +287,15 @@ private slots:
         QCOMPARE(o->Edit1->text(), QString("/pictures/new one.jpg"));
         QCOMPARE(o.host.dialogs.openDialogs.size(), 1);
         const FileDialogSettings seen = o.host.dialogs.openDialogs.first();
-        QCOMPARE(seen.filter,
-                 QString("Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;"
-                         "|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;"
-                         "*.tif;*.wmp"));
-        QCOMPARE(seen.filter.count('|'), 17);
+        QCOMPARE(
+            seen.filter,
+            QString("Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;"
+                    "|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;"
+                    "*.tif;*.wmp"
+                    "|Webp|*.webp;|Avif|*.avif;|Heic|*.heic;|Heif|*.heif;|Jxl|*.jxl;|All Pictures|"
+                    "*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp;*.webp;*.avif;*.heic;"
+                    "*.heif;*.jxl"));
+        QCOMPARE(seen.filter.count('|'), 29);
         QCOMPARE(seen.filterIndex, 4);
         QTest::mouseDClick(o->Edit1, Qt::LeftButton);
         QCOMPARE(o->Edit1->text(), QString("/pictures/new one.jpg"));

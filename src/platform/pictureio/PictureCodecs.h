@@ -11,6 +11,12 @@ QImage decodeWithQtPlugin(QIODevice& device, const PictureFormat& format, qint64
                           PixelBufferProvider* buffers);
 QImage decodeJpegXrPicture(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
                            PixelBufferProvider* buffers);
+QImage decodeAvifPicture(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
+                         PixelBufferProvider* buffers);
+QImage decodeHeifPicture(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
+                         PixelBufferProvider* buffers);
+QImage decodeJxlPicture(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
+                        PixelBufferProvider* buffers);
 
 bool encodeBmp(const QImage& image, QIODevice& device);
 bool encodeIcon(const QImage& image, QIODevice& device);

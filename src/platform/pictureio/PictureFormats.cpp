@@ -2,11 +2,16 @@
 #include "platform/pictureio/PictureCodecs.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <string_view>
 
 namespace quillane {
 
 namespace {
-// ".tiff" is read and written but not offered in the dialogs.
+// The designed formats come first, in the order of their dialog entries; ".tiff" is read and
+// written but not offered in the dialogs. The formats added to them follow from
+// kFirstAddedFormat on: their dialog entries come after the designed ones, whose texts and
+// numbers stay as they are.
 constexpr PictureFormat kFormats[] = {
     {"bmp", "Bitmap", "bmp", decodeWithQtPlugin, encodeBmp},
     {"ico", "Icon", "ico", decodeWithQtPlugin, encodeIcon},
@@ -17,7 +22,36 @@ constexpr PictureFormat kFormats[] = {
     {"tif", "Tif", "tif", decodeWithQtPlugin, encodeTiff},
     {"wmp", "Wmp", nullptr, decodeJpegXrPicture, encodeWmp},
     {"tiff", nullptr, "tiff", decodeWithQtPlugin, encodeTiff},
+    {"webp", "Webp", "webp", decodeWithQtPlugin, nullptr},
+    {"avif", "Avif", nullptr, decodeAvifPicture, nullptr},
+    {"heic", "Heic", nullptr, decodeHeifPicture, nullptr},
+    {"heif", "Heif", nullptr, decodeHeifPicture, nullptr},
+    {"jxl", "Jxl", nullptr, decodeJxlPicture, nullptr},
 };
+constexpr std::size_t kFirstAddedFormat = 9;
+static_assert(std::string_view(kFormats[kFirstAddedFormat - 1].extension) == "tiff");
+
+bool offeredIn(const PictureFormat& format, PictureDialog dialog) {
+    return format.dialogLabel &&
+           (dialog == PictureDialog::Open ? format.decode != nullptr : format.encode != nullptr);
+}
+
+// The dialog's entries for formats [first, last), added to `filter` and `patterns`.
+void appendEntries(QString& filter, QStringList& patterns, std::span<const PictureFormat> formats,
+                   PictureDialog dialog, QStringView labelBar) {
+    for (const PictureFormat& format : formats) {
+        if (!offeredIn(format, dialog))
+            continue;
+        const QString pattern = QStringLiteral("*.") + QLatin1StringView(format.extension);
+        filter.append(QLatin1StringView(format.dialogLabel)).append(labelBar);
+        filter.append(pattern).append(u";|");
+        patterns << pattern;
+    }
+}
+
+QStringView labelBarOf(PictureDialog dialog) {
+    return dialog == PictureDialog::Open ? u"|" : u" | ";
+}
 } // namespace
 
 std::span<const PictureFormat> pictureFormats() {
@@ -55,25 +89,53 @@ bool isWritableExtension(const QString& extension) {
     return format && format->encode;
 }
 
-QString pictureDialogFilter(QStringView labelBar) {
+QString pictureDialogFilter(PictureDialog dialog) {
+    const std::span<const PictureFormat> formats(kFormats);
+    const QStringView labelBar = labelBarOf(dialog);
     QString filter;
-    QStringList patterns;
-    for (const PictureFormat& format : kFormats) {
-        if (!format.dialogLabel)
-            continue;
-        const QString pattern = QStringLiteral("*.") + QLatin1StringView(format.extension);
-        filter.append(QLatin1StringView(format.dialogLabel)).append(labelBar);
-        filter.append(pattern).append(u";|");
-        patterns << pattern;
-    }
-    return filter.append(u"All Files").append(labelBar).append(patterns.join(u';'));
+    QStringList designed;
+    appendEntries(filter, designed, formats.first(kFirstAddedFormat), dialog, labelBar);
+    filter.append(u"All Files").append(labelBar).append(designed.join(u';'));
+    QStringList added;
+    QString addedFilter;
+    appendEntries(addedFilter, added, formats.subspan(kFirstAddedFormat), dialog, labelBar);
+    if (added.isEmpty())
+        return filter;
+    filter.append(u'|').append(addedFilter);
+    return filter.append(u"All Pictures").append(labelBar).append((designed + added).join(u';'));
 }
 
-int pictureDialogAllFilesEntry() {
-    int entry = 1;
-    for (const PictureFormat& format : kFormats)
-        entry += format.dialogLabel ? 1 : 0;
-    return entry;
+int pictureDialogEntryOf(const QString& extension, PictureDialog dialog) {
+    const std::span<const PictureFormat> formats(kFormats);
+    int entry = 0;
+    auto find = [&](std::span<const PictureFormat> part) {
+        for (const PictureFormat& format : part) {
+            if (!offeredIn(format, dialog))
+                continue;
+            ++entry;
+            if (extension == QLatin1StringView(format.extension))
+                return true;
+        }
+        return false;
+    };
+    if (find(formats.first(kFirstAddedFormat)))
+        return entry;
+    ++entry; // "All Files"
+    if (find(formats.subspan(kFirstAddedFormat)))
+        return entry;
+    return 0;
+}
+
+int pictureDialogEveryPictureEntry(PictureDialog dialog) {
+    const std::span<const PictureFormat> formats(kFormats);
+    auto count = [&](std::span<const PictureFormat> part) {
+        return int(std::count_if(part.begin(), part.end(), [&](const PictureFormat& format) {
+            return offeredIn(format, dialog);
+        }));
+    };
+    const int added = count(formats.subspan(kFirstAddedFormat));
+    // "All Files" follows the designed entries; "All Pictures" the added ones, if any.
+    return count(formats.first(kFirstAddedFormat)) + 1 + (added > 0 ? added + 1 : 0);
 }
 
 QString loadErrorMessage(const QString& path) {

@@ -51,12 +51,19 @@ QString pictureFileExtension(const QString& path);
 bool isReadableExtension(const QString& extension);
 bool isWritableExtension(const QString& extension);
 
-// The filter of a file dialog: one "label<bar>*.ext;" entry per offered format, then
-// "All Files<bar>" with every offered pattern. The open dialog's bar is "|", the save
-// dialog's " | ".
-QString pictureDialogFilter(QStringView labelBar);
-// The filter's "All Files" entry, counted from 1.
-int pictureDialogAllFilesEntry();
+enum class PictureDialog { Open, Save };
+
+// The filter of a file dialog: one "label<bar>*.ext;" entry per format the dialog offers (the
+// open dialog those it reads, the save dialog those it writes), the designed formats first
+// and then "All Files<bar>" with their patterns, as the dialogs always had them; after those,
+// the entries of the formats added since and "All Pictures<bar>" with every pattern. The
+// open dialog's bar is "|", the save dialog's " | ".
+QString pictureDialogFilter(PictureDialog dialog);
+// The entry (counted from 1) of the format of `extension` (lower case) in the filter; 0
+// when the dialog does not offer it.
+int pictureDialogEntryOf(const QString& extension, PictureDialog dialog);
+// The last entry, which lists every format the dialog offers.
+int pictureDialogEveryPictureEntry(PictureDialog dialog);
 
 QString loadErrorMessage(const QString& path);
 QString saveErrorMessage(const QString& path);

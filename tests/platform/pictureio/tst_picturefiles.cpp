@@ -110,38 +110,50 @@ private slots:
     }
     void cleanupTestCase() { m_loader.reset(); }
 
-    // The dialogs' filters come from the format table; the expected texts are the dialogs'
-    // own, character for character.
+    // The dialogs' filters come from the format table; the designed entries stand as they
+    // always did, character for character, and the added formats follow them.
     void dialogFilters_data() {
-        QTest::addColumn<QString>("bar");
+        QTest::addColumn<int>("dialog");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("open") << "|"
+        QTest::addColumn<int>("everyPictureEntry");
+        QTest::newRow("open") << int(PictureDialog::Open)
                               << "Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;"
                                  "|Gif|*.gif;|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;"
-                                 "*.jpeg;*.png;*.gif;*.tif;*.wmp";
-        QTest::newRow("save") << " | "
+                                 "*.jpeg;*.png;*.gif;*.tif;*.wmp"
+                                 "|Webp|*.webp;|Avif|*.avif;|Heic|*.heic;|Heif|*.heif;|Jxl|*.jxl;"
+                                 "|All Pictures|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp;"
+                                 "*.webp;*.avif;*.heic;*.heif;*.jxl"
+                              << 15;
+        QTest::newRow("save") << int(PictureDialog::Save)
                               << "Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;"
                                  "|Png | *.png;|Gif | *.gif;|Tif | *.tif;|Wmp | *.wmp;"
-                                 "|All Files | *.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp";
+                                 "|All Files | *.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp"
+                              << 9;
     }
     void dialogFilters() {
-        QFETCH(QString, bar);
+        QFETCH(int, dialog);
         QFETCH(QString, filter);
-        QCOMPARE(pictureDialogFilter(bar), filter);
-        QCOMPARE(pictureDialogAllFilesEntry(), 9);
+        QFETCH(int, everyPictureEntry);
+        QCOMPARE(pictureDialogFilter(PictureDialog(dialog)), filter);
+        QCOMPARE(pictureDialogEveryPictureEntry(PictureDialog(dialog)), everyPictureEntry);
+        QCOMPARE(pictureDialogEntryOf("wmp", PictureDialog(dialog)), 8);
+        QCOMPARE(pictureDialogEntryOf("tiff", PictureDialog(dialog)), 0);
     }
 
-    // Every format of the table is read and written, in any case of its extension.
-    void everyFormatReadAndWritten() {
+    // Every format of the table is read, in any case of its extension; the designed ones are
+    // written too.
+    void everyFormatRead() {
         QStringList extensions;
         for (const PictureFormat& format : pictureFormats()) {
             const QString extension = QString::fromLatin1(format.extension);
             extensions << extension;
             QVERIFY2(isReadableExtension(extension.toUpper()), format.extension);
-            QVERIFY2(isWritableExtension(extension), format.extension);
         }
-        QCOMPARE(extensions,
-                 QStringList({"bmp", "ico", "jpg", "jpeg", "png", "gif", "tif", "wmp", "tiff"}));
+        QCOMPARE(extensions, QStringList({"bmp", "ico", "jpg", "jpeg", "png", "gif", "tif", "wmp",
+                                          "tiff", "webp", "avif", "heic", "heif", "jxl"}));
+        for (const QString& extension : extensions.first(9))
+            QVERIFY2(isWritableExtension(extension), qPrintable(extension));
+        QCOMPARE(pictureDialogEntryOf("heic", PictureDialog::Open), 12);
         QVERIFY(!isReadableExtension(QStringLiteral("txt")));
         QVERIFY(!isWritableExtension(QString()));
     }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <cstddef>
+
+class QIODevice;
+
+namespace quillane {
+
+class PixelBufferProvider;
+
+// AVIF through libavif. Decode only inside the decoder helper process (or in tests and
+// benchmarks on files we made).
+
+// The primary picture (the first frame of a sequence), turned as its rotation and mirror
+// properties say, premultiplied ARGB32 with the file's colour space; null when the data is
+// not an AVIF picture or the picture is over `pixelBudget` pixels (refused before decoding).
+QImage decodeAvif(const uchar* data, std::size_t size, qint64 pixelBudget,
+                  PixelBufferProvider* buffers = nullptr);
+
+} // namespace quillane

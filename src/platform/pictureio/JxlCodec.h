@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <cstddef>
+
+namespace quillane {
+
+class PixelBufferProvider;
+
+// JPEG XL through libjxl. Decode only inside the decoder helper process (or in tests and
+// benchmarks on files we made).
+
+// The picture (the first frame of an animation), upright as its orientation says,
+// premultiplied ARGB32 with the file's colour space; null when the data is not a JPEG XL
+// picture or the picture is over `pixelBudget` pixels (refused before decoding).
+QImage decodeJxl(const uchar* data, std::size_t size, qint64 pixelBudget,
+                 PixelBufferProvider* buffers = nullptr);
+
+} // namespace quillane
