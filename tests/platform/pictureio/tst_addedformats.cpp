@@ -357,6 +357,15 @@ private slots:
                 }
             }
         }
+        // Found by the fuzzer: item locations that make libheif allocate about 2 GB on the
+        // way. The helper's memory cap bounds that, and the helper does not hang on it.
+        const int timeoutsBefore = m_loader->statistics().helperTimeouts;
+        try {
+            m_loader->load(
+                QStringLiteral(QUILLANE_TEST_DATA "/pictureio/heic-claiming-gigabytes.heic"));
+        } catch (const FacilityError&) {
+        }
+        QCOMPARE(m_loader->statistics().helperTimeouts, timeoutsBefore);
         qInfo("damaged files: %d load errors, %d pictures", errors, pictures);
         QVERIFY(errors > 0);
         // The helper still decodes a sound file afterwards.
