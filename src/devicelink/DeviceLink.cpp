@@ -1,6 +1,7 @@
 #include "devicelink/DeviceLink.h"
 #include "platform/core/FacilityError.h"
 #include "platform/core/Guard.h"
+#include "platform/link/PeerText.h"
 #include "platform/pictureio/PictureEncoding.h"
 
 #include <QBuffer>
@@ -26,6 +27,8 @@ DeviceLink::DeviceLink(DeviceLinkHost& host, Ui& ui, QWidget* window)
     : m_host(host), m_ui(ui), m_window(window) {
     TethMangr1.setObjectName(QStringLiteral("TethMangr1"));
     TethMangr1.setText(kManagerText);
+    // Pairing is mutual, so the rule for whom we pair with holds for who pairs with us.
+    TethMangr1.setPartnerText(kManagerText);
     TetheringAppProfile1.setObjectName(QStringLiteral("TetheringAppProfile1"));
     TetheringAppProfile1.setText(kProfilePrefix);
     // A peer's picture is decoded in the helper, within the network budget and a short time.
@@ -87,7 +90,7 @@ void DeviceLink::UpDateUserList() {
     m_host.setSendEnabled(false);
     for (const ProfileInfo& profile : TethMangr1.remoteProfiles())
         if (passesProfileNameTest(profile.text))
-            list->addItem(profile.text, QVariant::fromValue(profile));
+            list->addItem(displayedPeerText(profile.text), QVariant::fromValue(profile));
     if (list->count() == 0)
         return;
     list->setCurrentIndex(0);

@@ -1,11 +1,13 @@
 // quillane-peer: a command-line peer of Quillane's device link, on the same link library.
 //   quillane-peer [--user NAME] list
 //   quillane-peer [--user NAME] send FILE [--to PROFILE-TEXT]
-//   quillane-peer [--user NAME] receive DIR [--count N]
+//   quillane-peer [--user NAME] receive DIR [--count N] [--password PASSWORD]
 #include "platform/core/FacilityError.h"
 #include "platform/link/AppProfile.h"
 #include "platform/link/LinkManager.h"
+#include "platform/link/PeerText.h"
 #include "platform/pictureio/PictureFormats.h"
+#include "platform/pictureio/PictureLoader.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -83,25 +85,36 @@ private:
     bool m_finished = false;
 };
 
-int saveReceived(const RemoteResource& resource, const QDir& folder, int number) {
+// Keeps a received stream only when it is a picture that decodes, within the budget for
+// pictures from the network, in the decoder helper: a damaged or hostile file is refused
+// and leaves nothing behind. True when the picture was kept.
+bool keepReceived(PictureLoader& loader, const RemoteResource& resource, const QDir& folder,
+                  int number) {
     const QByteArray bytes = resource.readAll();
     const QString extension =
         pictureExtensionFromContent(QByteArrayView(bytes).first(qMin<qsizetype>(bytes.size(), 16)));
     if (extension.isEmpty()) {
         print(
-            QStringLiteral("ignored a resource that is not a picture (%1 bytes)").arg(bytes.size()),
+            QStringLiteral("refused a resource that is not a picture (%1 bytes)").arg(bytes.size()),
             stderr);
-        return 0;
+        return false;
+    }
+    try {
+        loader.load(resource.payload->fd(), extension, QStringLiteral("received picture"));
+    } catch (const FacilityError& error) {
+        print(QStringLiteral("refused a picture that does not decode: %1").arg(error.message()),
+              stderr);
+        return false;
     }
     const QString path = folder.filePath(
         QStringLiteral("picture-%1.%2").arg(number, 3, 10, QLatin1Char('0')).arg(extension));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         print(QStringLiteral("cannot write %1").arg(path), stderr);
-        return 0;
+        return false;
     }
     print(path);
-    return 1;
+    return true;
 }
 
 } // namespace
@@ -115,6 +128,7 @@ int main(int argc, char* argv[]) {
         "  list                       the Quillane profiles found on the network\n"
         "  send FILE [--to PROFILE]   sends a picture file (to the first profile found)\n"
         "  receive DIR [--count N]    saves each picture sent to this peer into DIR\n"
+        "Only managers named Velloran may pair with this peer, as with Quillane.\n"
         "QUILLANE_LINK_INTERFACES limits the interfaces used."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("user"), QStringLiteral("Name shown to others."),
@@ -123,6 +137,9 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("PROFILE-TEXT")});
     parser.addOption({QStringLiteral("count"), QStringLiteral("Pictures to receive, then stop."),
                       QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("password"),
+                      QStringLiteral("Password others must give to pair with this peer."),
+                      QStringLiteral("PASSWORD")});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("list, send or receive"));
     parser.process(app);
@@ -144,6 +161,8 @@ int main(int argc, char* argv[]) {
     LinkManager manager;
     manager.setObjectName(QStringLiteral("quillane-peer"));
     manager.setText(kManagerText);
+    manager.setPartnerText(kManagerText);
+    manager.setPassword(parser.value(QStringLiteral("password")));
     manager.setEnabled(true);
     AppProfile profile(manager);
     profile.setText(kProfilePrefix + u':' + parser.value(QStringLiteral("user")));
@@ -165,33 +184,39 @@ int main(int argc, char* argv[]) {
     }
     const int count = parser.value(QStringLiteral("count")).toInt();
     int received = 0;
-    QObject::connect(&profile, &AppProfile::resourceReceived, &app,
-                     [&](const RemoteResource& resource) {
-                         if (command != u"receive")
-                             return;
-                         received += saveReceived(resource, folder, received + 1);
-                         if (count > 0 && received >= count)
-                             qApp->exit(0);
-                     });
+    // Only a receiver decodes: the others start no decoder helper.
+    std::unique_ptr<PictureLoader> loader;
+    if (command == u"receive") {
+        loader = std::make_unique<PictureLoader>(kNetworkPixelBudget);
+        loader->setTimeLimit(std::chrono::seconds(5));
+    }
+    profile.setResourceCheck([&](const RemoteResource& resource) {
+        if (!loader || !keepReceived(*loader, resource, folder, received + 1))
+            return false;
+        if (++received == count)
+            qApp->exit(0);
+        return true;
+    });
 
     Search search(manager, [&](const QList<ProfileInfo>& listed) {
         if (command == u"list") {
             for (const ProfileInfo& info : listed)
-                print(info.text);
+                print(displayedPeerText(info.text));
             qApp->exit(0);
         } else if (command == u"send") {
             const QString to = parser.value(QStringLiteral("to"));
             for (const ProfileInfo& info : listed) {
-                if (!to.isEmpty() && info.text != to)
+                if (!to.isEmpty() && info.text != to && displayedPeerText(info.text) != to)
                     continue;
                 try {
                     profile.connectTo(info);
                     const bool taken = profile.sendStream(info, QStringLiteral("Picture"), picture);
-                    print(taken ? QStringLiteral("sent to %1").arg(info.text)
-                                : QStringLiteral("%1 did not take it").arg(info.text));
+                    const QString name = displayedPeerText(info.text);
+                    print(taken ? QStringLiteral("sent to %1").arg(name)
+                                : QStringLiteral("%1 did not take it").arg(name));
                     qApp->exit(taken ? 0 : 1);
                 } catch (const FacilityError& error) {
-                    print(error.message(), stderr);
+                    print(displayedPeerText(error.message()), stderr);
                     qApp->exit(1);
                 }
                 return;
@@ -199,7 +224,7 @@ int main(int argc, char* argv[]) {
             print(QStringLiteral("no peer found"), stderr);
             qApp->exit(2);
         } else {
-            print(QStringLiteral("listening as %1").arg(profile.text()));
+            print(QStringLiteral("listening as %1").arg(displayedPeerText(profile.text())));
         }
     });
     QTimer::singleShot(0, &search, [&] { search.start(); });

@@ -79,6 +79,17 @@ private slots:
         QVERIFY(copy.host.state().WKCONNECTED);
     }
 
+    // A name a peer chose cannot forge entries or carry control characters into the list;
+    // the entry still stands for that peer.
+    void peerNamesAreListedWithControlCharactersEscaped() {
+        LinkedCopy copy;
+        LinkPeer peer("Velloran", "VelloranApp1:a\nVelloranApp1:\x1b[2Jb");
+        QVERIFY2(listsAfterSearch(copy, {"VelloranApp1:a\\x0aVelloranApp1:\\x1b[2Jb"}),
+                 qPrintable(copy.host.entries().join('|')));
+        QCOMPARE(copy.host.list.itemData(0).value<ProfileInfo>().identifier,
+                 peer.profile.identifier());
+    }
+
     // Two copies list each other, the first entry selected, and exchange a picture: it goes
     // into the working picture and nowhere else.
     void twoCopiesListEachOtherAndExchangeAPicture() {

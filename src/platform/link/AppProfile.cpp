@@ -27,6 +27,11 @@ void AppProfile::setEnabled(bool enabled) {
     m_manager.pushConfiguration();
 }
 
+void AppProfile::setResourceCheck(ResourceCheck check) {
+    m_check = std::move(check);
+    m_manager.pushConfiguration();
+}
+
 void AppProfile::setDeadlines(std::chrono::milliseconds connect, std::chrono::milliseconds sendBase,
                               qint64 minimumRate) {
     m_connectDeadline = connect;

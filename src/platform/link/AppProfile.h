@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <chrono>
+#include <functional>
 
 class QIODevice;
 
@@ -39,10 +40,18 @@ public:
     void setDeadlines(std::chrono::milliseconds connect, std::chrono::milliseconds sendBase,
                       qint64 minimumRate);
 
+    // A check that judges each received stream before the sender hears the answer: the
+    // sender is told "accepted" only when it returns true, and resourceReceived follows only
+    // then. Runs on the manager's thread. Without one every stream that arrives whole is taken.
+    using ResourceCheck = std::function<bool(const RemoteResource&)>;
+    void setResourceCheck(ResourceCheck check);
+
 signals:
     void resourceReceived(const RemoteResource& resource);
 
 private:
+    friend class LinkManager;
+    ResourceCheck m_check;
     LinkManager& m_manager;
     QUuid m_identifier;
     QString m_text;

@@ -17,9 +17,8 @@ using namespace link;
 
 namespace {
 
-constexpr qint64 kReadBuffer = 2 << 20;               // socket buffer, above one frame
-constexpr qint64 kWriteAhead = 4 << 20;               // bytes queued on a socket while sending
-constexpr qint64 kMaxOutstanding = qint64(512) << 20; // received payloads not yet released
+constexpr qint64 kReadBuffer = 2 << 20; // socket buffer, above one frame
+constexpr qint64 kWriteAhead = 4 << 20; // bytes queued on a socket while sending
 
 bool writeAll(int fd, QByteArrayView bytes) {
     while (!bytes.isEmpty()) {
@@ -34,10 +33,15 @@ bool writeAll(int fd, QByteArrayView bytes) {
 } // namespace
 
 struct LinkEngine::Session {
-    quint64 key = 0;
+    quint64 key = 0; // also its age: later sessions have larger keys
     QTcpSocket* socket = nullptr;
-    QTimer* deadline = nullptr;
+    QTimer* deadline = nullptr;  // to identify, to pair, then to hear anything at all
+    QTimer* keepAlive = nullptr; // paired and quiet: ask the other side for an answer
+    QHostAddress address;        // the other side's IPv4 address
+    qint64 lastHeard = 0;        // engine clock, ms
     bool outgoing = false;
+    bool judgingPassword = false;        // a pairing attempt waits for its turn
+    std::optional<quint32> judgedStream; // a received stream waits for its profile's verdict
     Stage stage = Stage::Hello;
     FrameSplitter splitter;
     ManagerInfo remote;
@@ -53,6 +57,7 @@ struct LinkEngine::Session {
         StreamBegin begin;
         quint64 received = 0;
         int fd = -1;
+        qint64 reserved = 0; // bytes counted against the budget for this stream
     };
     std::optional<Incoming> incoming;
 
@@ -66,19 +71,23 @@ struct LinkEngine::Session {
 };
 
 LinkEngine::LinkEngine(QUuid identifier)
-    : m_identifier(identifier), m_outstanding(std::make_shared<std::atomic<qint64>>(0)) {}
+    : m_identifier(identifier), m_outstanding(std::make_shared<std::atomic<qint64>>(0)) {
+    m_clock.start();
+}
 
 LinkEngine::~LinkEngine() = default;
 
-void LinkEngine::configure(const QString& text, const QString& password,
-                           const std::vector<ProfileEntry>& profiles) {
-    m_text = text;
-    m_password = password;
-    m_profiles = profiles;
+void LinkEngine::configure(const LinkConfiguration& configuration) {
+    m_configuration = configuration;
+}
+
+void LinkEngine::setLimits(const LinkLimits& limits) {
+    m_limits = limits;
+    m_throttle = PairingThrottle(limits.pairFailureBurst, limits.pairFailureInterval);
 }
 
 bool LinkEngine::hasProfile(const QUuid& id) const {
-    for (const ProfileEntry& profile : m_profiles)
+    for (const ProfileEntry& profile : m_configuration.profiles)
         if (profile.id == id)
             return true;
     return false;
@@ -131,7 +140,7 @@ void LinkEngine::sendQueries() {
     query.kind = DatagramKind::Query;
     query.manager = m_identifier;
     query.tcpPort = m_server->serverPort();
-    query.text = m_text;
+    query.text = m_configuration.text;
     const QByteArray bytes = encodeDatagram(query);
     for (const LinkNetwork& network : m_networks)
         m_querier->writeDatagram(bytes, network.broadcast, linkDiscoveryPort());
@@ -148,13 +157,15 @@ void LinkEngine::readDiscovery(QUdpSocket* socket) {
             answerQuery(received.senderAddress(), quint16(received.senderPort()));
         } else if (socket == m_querier && datagram->kind == DatagramKind::Answer &&
                    m_discoveryEnd->isActive() && datagram->tcpPort != 0) {
+            // One entry per manager and address: an answer that names a manager found
+            // elsewhere neither hides nor replaces it; pairing tells them apart.
+            const QHostAddress address(received.senderAddress().toIPv4Address());
             const bool known = std::any_of(m_found.begin(), m_found.end(), [&](const auto& m) {
-                return m.identifier == datagram->manager;
+                return m.identifier == datagram->manager && m.address == address &&
+                       m.port == datagram->tcpPort;
             });
             if (!known)
-                m_found.append({datagram->manager, datagram->text,
-                                QHostAddress(received.senderAddress().toIPv4Address()),
-                                datagram->tcpPort});
+                m_found.append({datagram->manager, datagram->text, address, datagram->tcpPort});
         }
     }
 }
@@ -164,27 +175,79 @@ void LinkEngine::answerQuery(const QHostAddress& from, quint16 port) {
     answer.kind = DatagramKind::Answer;
     answer.manager = m_identifier;
     answer.tcpPort = m_server->serverPort();
-    answer.text = m_text;
+    answer.text = m_configuration.text;
     m_listener->writeDatagram(encodeDatagram(answer), from, port);
 }
 
 // ---- Sessions ----
 
-int LinkEngine::unpairedCount() const {
-    int count = 0;
-    for (const auto& [key, session] : m_sessions)
-        count += session->stage != Stage::Paired;
-    return count;
+namespace {
+
+// Sessions others opened, in a given state, counted per address; the oldest of the chosen
+// address is the one to let go. Chooses the address itself when it is at its own cap, else,
+// when all of them together are at the overall cap, the address holding the most.
+template <class Sessions, class Pick, class Age>
+std::optional<quint64> evictionFor(const Sessions& sessions, const QHostAddress& address,
+                                   int perAddress, int overall, Pick counts, Age age) {
+    std::map<quint32, int> perSource;
+    int total = 0;
+    for (const auto& [key, session] : sessions)
+        if (counts(*session)) {
+            ++perSource[session->address.toIPv4Address()];
+            ++total;
+        }
+    quint32 from = address.toIPv4Address();
+    if (perSource[from] < perAddress) {
+        if (total < overall)
+            return std::nullopt;
+        from = std::max_element(perSource.begin(), perSource.end(), [](auto& a, auto& b) {
+                   return a.second < b.second;
+               })->first;
+    }
+    std::optional<quint64> chosen;
+    qint64 oldest = 0;
+    for (const auto& [key, session] : sessions)
+        if (counts(*session) && session->address.toIPv4Address() == from &&
+            (!chosen || age(*session) < oldest)) {
+            chosen = key;
+            oldest = age(*session);
+        }
+    return chosen;
+}
+
+} // namespace
+
+void LinkEngine::makeRoomForUnpaired(const QHostAddress& address) {
+    // A flood of idle connections never locks out others: the flooding address loses its
+    // own oldest, and a newcomer from another address always finds a place.
+    const auto victim = evictionFor(
+        m_sessions, address, m_limits.maxUnpairedPerAddress, m_limits.maxUnpaired,
+        [](const Session& s) { return !s.outgoing && s.stage != Stage::Paired; },
+        [](const Session& s) { return qint64(s.key); });
+    if (victim)
+        dropSession(*victim, true);
+}
+
+void LinkEngine::makeRoomForPaired(const Session& newcomer) {
+    // The quietest paired session of the address that holds too many gives way.
+    const auto victim = evictionFor(
+        m_sessions, newcomer.address, m_limits.maxPairedPerAddress, m_limits.maxPaired,
+        [&](const Session& s) {
+            return !s.outgoing && s.stage == Stage::Paired && &s != &newcomer;
+        },
+        [](const Session& s) { return s.lastHeard; });
+    if (victim)
+        dropSession(*victim, true);
 }
 
 void LinkEngine::acceptSessions() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (!isOnLinkNetworks(socket->peerAddress(), m_networks) ||
-            unpairedCount() >= m_limits.maxUnpaired) {
+        if (!isOnLinkNetworks(socket->peerAddress(), m_networks)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        makeRoomForUnpaired(QHostAddress(socket->peerAddress().toIPv4Address()));
         Session& session = addSession(socket, false, Stage::Hello);
         session.deadline->start(m_limits.identifyDeadline);
     }
@@ -197,12 +260,20 @@ LinkEngine::Session& LinkEngine::addSession(QTcpSocket* socket, bool outgoing, S
     session->socket = socket;
     session->outgoing = outgoing;
     session->stage = stage;
+    session->address = QHostAddress(socket->peerAddress().toIPv4Address());
+    session->lastHeard = m_clock.elapsed();
     session->deadline = new QTimer(socket);
     session->deadline->setSingleShot(true);
+    session->keepAlive = new QTimer(socket);
+    session->keepAlive->setSingleShot(true);
     socket->setParent(this);
     // Never more than one frame waits in memory, whatever the peer sends.
     socket->setReadBufferSize(kReadBuffer);
     connect(session->deadline, &QTimer::timeout, this, [this, key] { dropSession(key, true); });
+    connect(session->keepAlive, &QTimer::timeout, this, [this, key] {
+        if (auto it = m_sessions.find(key); it != m_sessions.end())
+            keepAlive(*it->second);
+    });
     connect(socket, &QTcpSocket::readyRead, this, [this, key] {
         if (auto it = m_sessions.find(key); it != m_sessions.end())
             readSession(*it->second);
@@ -218,8 +289,9 @@ LinkEngine::Session& LinkEngine::addSession(QTcpSocket* socket, bool outgoing, S
             auto it = m_sessions.find(key);
             if (it == m_sessions.end())
                 return;
-            Hello hello{kProtocolVersion, m_identifier, m_server->serverPort(), m_text,
-                        !m_password.isEmpty()};
+            it->second->address = QHostAddress(it->second->socket->peerAddress().toIPv4Address());
+            Hello hello{kProtocolVersion, m_identifier, m_server->serverPort(),
+                        m_configuration.text, !m_configuration.password.isEmpty()};
             send(*it->second, FrameType::Hello, encodeHello(hello));
         });
     Session& result = *session;
@@ -244,9 +316,24 @@ void LinkEngine::readSession(Session& session) {
 }
 
 bool LinkEngine::handleFrame(Session& session, Frame frame) {
-    if (session.stage == Stage::Paired)
+    if (session.stage == Stage::Paired) {
+        heard(session);
         return handlePaired(session, frame);
+    }
     return handleHandshake(session, frame);
+}
+
+void LinkEngine::heard(Session& session) {
+    session.lastHeard = m_clock.elapsed();
+    session.deadline->start(m_limits.pairedIdle);
+    session.keepAlive->start(m_limits.pairedIdle / 3);
+}
+
+void LinkEngine::keepAlive(Session& session) {
+    // A Connect that asks for no profile: every peer answers it with a refusal, and that
+    // answer shows both sides that the session still lives.
+    send(session, FrameType::Connect, encodeConnect({m_nextRequest++, {}, {}}));
+    session.keepAlive->start(m_limits.pairedIdle / 3);
 }
 
 bool LinkEngine::handleHandshake(Session& session, const Frame& frame) {
@@ -257,11 +344,14 @@ bool LinkEngine::handleHandshake(Session& session, const Frame& frame) {
         const std::optional<Hello> hello = parseHello(frame.body);
         if (!hello || hello->manager == m_identifier)
             return false;
+        if (!session.outgoing && !m_configuration.partnerText.isEmpty() &&
+            hello->text != m_configuration.partnerText)
+            return false; // pairs only with its own kind
         session.remote = {hello->manager, hello->text,
                           QHostAddress(session.socket->peerAddress().toIPv4Address()), hello->port};
         if (!session.outgoing) {
-            Hello own{kProtocolVersion, m_identifier, m_server->serverPort(), m_text,
-                      !m_password.isEmpty()};
+            Hello own{kProtocolVersion, m_identifier, m_server->serverPort(), m_configuration.text,
+                      !m_configuration.password.isEmpty()};
             send(session, FrameType::Hello, encodeHello(own));
             session.stage = Stage::PairRequest;
             session.deadline->start(m_limits.pairDeadline);
@@ -278,22 +368,28 @@ bool LinkEngine::handleHandshake(Session& session, const Frame& frame) {
         if (frame.type != FrameType::PairRequest)
             return false;
         const std::optional<PairRequest> request = parsePairRequest(frame.body);
-        if (!request)
+        if (!request || session.judgingPassword)
             return false;
-        const bool accepted = m_password.isEmpty() || request->password == m_password;
-        send(session, FrameType::PairResult, encodeVerdict({0, accepted}));
-        if (!accepted) {
-            session.socket->flush();
-            return false;
-        }
-        becomePaired(session);
+        // Guessing is slowed per address: the attempt is judged when its turn comes.
+        session.judgingPassword = true;
+        const auto now = PairingThrottle::Clock::now();
+        const auto at = m_throttle.reserve(session.address, now);
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - now);
+        if (wait.count() <= 0)
+            return judgePairRequest(session, request->password);
+        QTimer::singleShot(
+            wait, session.socket, [this, key = session.key, password = request->password] {
+                auto it = m_sessions.find(key);
+                if (it != m_sessions.end() && !judgePairRequest(*it->second, password))
+                    dropSession(key, true);
+            });
         return true;
     }
     case Stage::PairResult: {
         if (frame.type != FrameType::PairResult)
             return false;
         const std::optional<Verdict> verdict = parseVerdict(frame.body);
-        if (!verdict || !verdict->accepted)
+        if (!verdict || !verdict->accepted || pairedElsewhere(session))
             return false; // a refused pairing ends quietly: no profiles follow
         becomePaired(session);
         return true;
@@ -305,6 +401,31 @@ bool LinkEngine::handleHandshake(Session& session, const Frame& frame) {
     return false; // nothing may come while we wait for our own password
 }
 
+bool LinkEngine::judgePairRequest(Session& session, const QString& password) {
+    session.judgingPassword = false;
+    const bool right = m_configuration.password.isEmpty() || password == m_configuration.password;
+    m_throttle.settle(session.address, !right, PairingThrottle::Clock::now());
+    const bool accepted = right && !pairedElsewhere(session);
+    send(session, FrameType::PairResult, encodeVerdict({0, accepted}));
+    if (!accepted) {
+        session.socket->flush();
+        return false;
+    }
+    becomePaired(session);
+    return true;
+}
+
+bool LinkEngine::pairedElsewhere(const Session& session) const {
+    // A manager id already paired from another address stays with its first session: one
+    // who claims it from elsewhere neither removes nor replaces it.
+    for (const auto& [key, other] : m_sessions)
+        if (other.get() != &session && other->stage == Stage::Paired &&
+            other->remote.identifier == session.remote.identifier &&
+            other->address != session.address)
+            return true;
+    return false;
+}
+
 void LinkEngine::providePassword(quint64 key, const QString& password) {
     auto it = m_sessions.find(key);
     if (it == m_sessions.end() || it->second->stage != Stage::Password)
@@ -314,10 +435,12 @@ void LinkEngine::providePassword(quint64 key, const QString& password) {
 }
 
 void LinkEngine::becomePaired(Session& session) {
+    if (!session.outgoing)
+        makeRoomForPaired(session);
     session.stage = Stage::Paired;
-    session.deadline->stop();
+    heard(session);
     m_pairedManagers[session.remote.identifier] = session.remote;
-    send(session, FrameType::Profiles, encodeProfiles(m_profiles));
+    send(session, FrameType::Profiles, encodeProfiles(m_configuration.profiles));
 }
 
 LinkEngine::Session* LinkEngine::pairedSessionFor(const QUuid& manager) {
@@ -395,16 +518,22 @@ bool LinkEngine::handlePaired(Session& session, const Frame& frame) {
 // ---- Receiving a stream ----
 
 bool LinkEngine::beginIncoming(Session& session, const StreamBegin& begin) {
-    if (session.incoming)
+    if (session.incoming || session.judgedStream)
         return false; // one stream at a time per session
     Session::Incoming incoming;
     incoming.begin = begin;
-    // Taken only from a profile that connected to one of ours, and only while the payloads
-    // not yet released stay under the cap; otherwise read and dropped.
+    // Taken only from a profile that connected to one of ours, and only while every byte
+    // held, of streams still arriving and of those received, stays under the budget with
+    // this one's whole announced size; otherwise read and dropped. The size is counted
+    // before the first byte is read, so parallel streams cannot pass the budget together.
     const bool wanted = m_inbound.count({begin.from, begin.to}) && hasProfile(begin.to) &&
-                        *m_outstanding + qint64(begin.size) <= kMaxOutstanding;
+                        *m_outstanding + qint64(begin.size) <= m_limits.maxHeld;
     if (wanted)
         incoming.fd = memfd_create("quillane-link-stream", MFD_CLOEXEC);
+    if (incoming.fd >= 0) {
+        incoming.reserved = qint64(begin.size);
+        *m_outstanding += incoming.reserved;
+    }
     session.incoming = incoming;
     if (begin.size == 0)
         finishIncoming(session);
@@ -417,24 +546,37 @@ bool LinkEngine::takeChunk(Session& session, const StreamChunk& chunk) {
     Session::Incoming& incoming = *session.incoming;
     if (quint64(chunk.bytes.size()) > incoming.begin.size - incoming.received)
         return false; // more than announced
-    if (incoming.fd >= 0 && !writeAll(incoming.fd, chunk.bytes)) {
-        close(incoming.fd);
-        incoming.fd = -1;
-    }
+    if (incoming.fd >= 0 && !writeAll(incoming.fd, chunk.bytes))
+        releaseIncoming(session);
     incoming.received += quint64(chunk.bytes.size());
     if (incoming.received == incoming.begin.size)
         finishIncoming(session);
     return true;
 }
 
+void LinkEngine::releaseIncoming(Session& session) {
+    if (!session.incoming || session.incoming->fd < 0)
+        return;
+    close(session.incoming->fd);
+    session.incoming->fd = -1;
+    *m_outstanding -= session.incoming->reserved;
+    session.incoming->reserved = 0;
+}
+
 void LinkEngine::finishIncoming(Session& session) {
     Session::Incoming incoming = *session.incoming;
     session.incoming.reset();
     const bool accepted = incoming.fd >= 0;
-    send(session, FrameType::StreamResult, encodeVerdict({incoming.begin.id, accepted}));
+    const bool judged = accepted && m_configuration.judgingProfiles.contains(incoming.begin.to);
+    if (!judged)
+        send(session, FrameType::StreamResult, encodeVerdict({incoming.begin.id, accepted}));
     if (!accepted)
         return;
+    if (judged)
+        session.judgedStream = incoming.begin.id;
     lseek(incoming.fd, 0, SEEK_SET);
+    // The payload file counts its bytes from here on, for as long as anyone holds it.
+    *m_outstanding -= incoming.reserved;
     RemoteResource resource;
     resource.description = incoming.begin.description;
     resource.from = {incoming.begin.from, {}, session.remote.identifier};
@@ -443,7 +585,15 @@ void LinkEngine::finishIncoming(Session& session) {
             resource.from.text = profile.text;
     resource.payload =
         std::make_shared<PayloadFile>(incoming.fd, qint64(incoming.begin.size), m_outstanding);
-    emit resourceArrived(incoming.begin.to, resource);
+    emit resourceArrived(incoming.begin.to, resource, judged ? session.key : 0, incoming.begin.id);
+}
+
+void LinkEngine::settleStream(quint64 key, quint32 streamId, bool accepted) {
+    auto it = m_sessions.find(key);
+    if (it == m_sessions.end() || it->second->judgedStream != streamId)
+        return;
+    it->second->judgedStream.reset();
+    send(*it->second, FrameType::StreamResult, encodeVerdict({streamId, accepted}));
 }
 
 // ---- Requests from the window thread ----
@@ -538,8 +688,7 @@ void LinkEngine::dropSession(quint64 key, bool remoteEnded) {
         pending.reply->set_value(false);
     if (session->sending)
         session->sending->reply->set_value(SendOutcome::Lost);
-    if (session->incoming && session->incoming->fd >= 0)
-        close(session->incoming->fd);
+    releaseIncoming(*session);
     session->socket->abort();
     session->socket->deleteLater();
 

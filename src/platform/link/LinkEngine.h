@@ -3,8 +3,11 @@
 #include "platform/link/LinkNetworks.h"
 #include "platform/link/LinkProtocol.h"
 #include "platform/link/LinkTypes.h"
+#include "platform/link/PairingThrottle.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <chrono>
 #include <future>
 #include <map>
@@ -27,7 +30,25 @@ template <class T> using Reply = std::shared_ptr<std::promise<T>>;
 struct LinkLimits {
     std::chrono::milliseconds identifyDeadline{1000}; // accept to Hello
     std::chrono::milliseconds pairDeadline{5000};     // Hello to pairing settled
-    int maxUnpaired = 16;                             // sessions not yet paired, at once
+    int maxUnpaired = 16;          // sessions others opened, not yet paired, at once
+    int maxUnpairedPerAddress = 4; // of those, from one address
+    int maxPaired = 64;            // sessions others opened and paired
+    int maxPairedPerAddress = 16;  // of those, from one address
+    std::chrono::milliseconds pairedIdle{std::chrono::minutes(10)}; // nothing heard: closed
+    qint64 maxHeld = qint64(512) << 20; // stream bytes held, arriving or received
+    int pairFailureBurst = 5;           // wrong passwords from one address before a slow-down
+    std::chrono::milliseconds pairFailureInterval{1000}; // then one attempt per interval
+};
+
+// What a manager tells its engine about itself.
+struct LinkConfiguration {
+    QString text;
+    QString password;
+    // Others may pair with this manager only when their text is exactly this; empty: any.
+    QString partnerText;
+    std::vector<link::ProfileEntry> profiles;
+    // Profiles that judge each stream before it is answered (see resourceArrived).
+    QSet<QUuid> judgingProfiles;
 };
 
 // The network side of one manager: sockets, sessions and the protocol. It lives in the
@@ -41,8 +62,7 @@ public:
     ~LinkEngine() override;
 
     // All of these run in the engine's thread.
-    void configure(const QString& text, const QString& password,
-                   const std::vector<link::ProfileEntry>& profiles);
+    void configure(const LinkConfiguration& configuration);
     void enable();
     void discover(std::chrono::milliseconds window);
     void pair(const ManagerInfo& manager);
@@ -52,15 +72,20 @@ public:
     void sendStream(const QUuid& local, const ProfileInfo& remote, const QString& description,
                     const QByteArray& data, quint32 streamId, Reply<SendOutcome> reply);
     void cancelSend(quint32 streamId);
+    // The verdict on a stream that a judging profile received: answers the sender.
+    void settleStream(quint64 session, quint32 streamId, bool accepted);
     void shutdown(); // tells paired peers, closes everything
-    void setLimits(const LinkLimits& limits) { m_limits = limits; }
+    void setLimits(const LinkLimits& limits);
 
 signals:
     void managersDiscovered(const QList<ManagerInfo>& managers);
     void passwordNeeded(quint64 session, const QUuid& manager);
     void profilesDiscovered(const ManagerInfo& manager, const QList<ProfileInfo>& profiles);
     void managerLost(const QUuid& manager);
-    void resourceArrived(const QUuid& localProfile, const RemoteResource& resource);
+    // `session` is 0 when the stream was already accepted; else the profile judges it and
+    // settleStream answers the sender.
+    void resourceArrived(const QUuid& localProfile, const RemoteResource& resource, quint64 session,
+                         quint32 streamId);
 
 private:
     struct Session;
@@ -83,14 +108,20 @@ private:
     void send(Session& session, link::FrameType type, const QByteArray& body);
     void dropSession(quint64 key, bool remoteEnded);
     Session* pairedSessionFor(const QUuid& manager);
+    bool pairedElsewhere(const Session& session) const;
     bool hasProfile(const QUuid& id) const;
-    int unpairedCount() const;
+    void makeRoomForUnpaired(const QHostAddress& address);
+    void makeRoomForPaired(const Session& newcomer);
+    bool judgePairRequest(Session& session, const QString& password); // false: ends it
+    void heard(Session& session);
+    void keepAlive(Session& session);
+    void releaseIncoming(Session& session);
 
     QUuid m_identifier;
-    QString m_text;
-    QString m_password;
-    std::vector<link::ProfileEntry> m_profiles;
+    LinkConfiguration m_configuration;
     LinkLimits m_limits;
+    PairingThrottle m_throttle{m_limits.pairFailureBurst, m_limits.pairFailureInterval};
+    QElapsedTimer m_clock;
     bool m_enabled = false;
     bool m_interfacesLimited = false;
     std::vector<LinkNetwork> m_networks;

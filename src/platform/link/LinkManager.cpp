@@ -46,6 +46,11 @@ void LinkManager::setPassword(const QString& password) {
     pushConfiguration();
 }
 
+void LinkManager::setPartnerText(const QString& text) {
+    m_partnerText = text;
+    pushConfiguration();
+}
+
 void LinkManager::setEnabled(bool enabled) {
     // Once on, the link stays on for the manager's life.
     if (!enabled || m_enabled)
@@ -60,13 +65,14 @@ void LinkManager::setLimits(const LinkLimits& limits) {
 }
 
 void LinkManager::pushConfiguration() {
-    std::vector<link::ProfileEntry> profiles;
+    LinkConfiguration configuration{m_text, m_password, m_partnerText, {}, {}};
     for (const AppProfile* profile : m_ownProfiles)
-        if (profile->isEnabled())
-            profiles.push_back({profile->identifier(), profile->text()});
-    post(engine(), [engine = m_engine, text = m_text, password = m_password, profiles] {
-        engine->configure(text, password, profiles);
-    });
+        if (profile->isEnabled()) {
+            configuration.profiles.push_back({profile->identifier(), profile->text()});
+            if (profile->m_check)
+                configuration.judgingProfiles.insert(profile->identifier());
+        }
+    post(engine(), [engine = m_engine, configuration] { engine->configure(configuration); });
 }
 
 void LinkManager::discoverManagers() {
@@ -114,10 +120,19 @@ void LinkManager::onPasswordNeeded(quint64 session, const QUuid& manager) {
          [engine = m_engine, session, password] { engine->providePassword(session, password); });
 }
 
-void LinkManager::onResourceArrived(const QUuid& localProfile, const RemoteResource& resource) {
+void LinkManager::onResourceArrived(const QUuid& localProfile, const RemoteResource& resource,
+                                    quint64 session, quint32 streamId) {
+    bool accepted = false;
     for (AppProfile* profile : m_ownProfiles)
-        if (profile->identifier() == localProfile && profile->isEnabled())
-            emit profile->resourceReceived(resource);
+        if (profile->identifier() == localProfile && profile->isEnabled()) {
+            accepted = !session || (profile->m_check && profile->m_check(resource));
+            if (accepted)
+                emit profile->resourceReceived(resource);
+        }
+    if (session)
+        post(engine(), [engine = m_engine, session, streamId, accepted] {
+            engine->settleStream(session, streamId, accepted);
+        });
 }
 
 void LinkManager::addProfile(AppProfile* profile) {

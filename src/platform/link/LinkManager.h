@@ -28,6 +28,9 @@ public:
     // A manager with a password asks those who pair with it for it; empty means none.
     QString password() const { return m_password; }
     void setPassword(const QString& password);
+    // Others may pair with this manager only when their manager text is exactly this one;
+    // empty (the default) lets any manager pair.
+    void setPartnerText(const QString& text);
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     QUuid identifier() const { return m_identifier; }
@@ -63,13 +66,15 @@ private:
     void onProfilesDiscovered(const ManagerInfo& manager, const QList<ProfileInfo>& profiles);
     void onManagerLost(const QUuid& manager);
     void onPasswordNeeded(quint64 session, const QUuid& manager);
-    void onResourceArrived(const QUuid& localProfile, const RemoteResource& resource);
+    void onResourceArrived(const QUuid& localProfile, const RemoteResource& resource,
+                           quint64 session, quint32 streamId);
     void forget(const QUuid& manager);
     LinkEngine& engine() const { return *m_engine; }
 
     QUuid m_identifier;
     QString m_text;
     QString m_password;
+    QString m_partnerText;
     bool m_enabled = false;
     std::chrono::milliseconds m_discoveryWindow{400};
     QList<ManagerInfo> m_paired;

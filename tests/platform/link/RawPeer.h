@@ -12,7 +12,10 @@ namespace quillane::test {
 // everything a hostile program can.
 class RawPeer {
 public:
-    bool open(quint16 port) {
+    // From `from`, another loopback address standing for another host when wanted.
+    bool open(quint16 port, const QHostAddress& from = QHostAddress::LocalHost) {
+        if (from != QHostAddress(QHostAddress::LocalHost) && !socket.bind(from))
+            return false;
         socket.connectToHost(QHostAddress::LocalHost, port);
         return socket.waitForConnected(3000);
     }
@@ -35,8 +38,8 @@ public:
     }
 
     // Runs the pairing side of the handshake; true when paired (the other's Profiles read).
-    bool pair(const QString& password = {}) {
-        frame(link::FrameType::Hello, link::encodeHello({1, id, 0, "Velloran", false}));
+    bool pair(const QString& password = {}, const QString& managerText = "Velloran") {
+        frame(link::FrameType::Hello, link::encodeHello({1, id, 0, managerText, false}));
         const auto hello = read();
         if (!hello || hello->type != link::FrameType::Hello)
             return false;
@@ -51,6 +54,42 @@ public:
         remoteProfiles = *link::parseProfiles(profiles->body);
         frame(link::FrameType::Profiles, link::encodeProfiles({{profile, "VelloranApp1:raw"}}));
         return true;
+    }
+
+    // Connects this peer's profile to the other's first profile; true when accepted.
+    bool connectProfile() {
+        if (remoteProfiles.empty())
+            return false;
+        frame(link::FrameType::Connect,
+              link::encodeConnect({7, profile, remoteProfiles.front().id}));
+        for (;;) { // keep-alive requests may come first
+            const auto answer = read();
+            if (!answer)
+                return false;
+            if (answer->type == link::FrameType::ConnectResult)
+                return link::parseVerdict(answer->body)->accepted;
+        }
+    }
+
+    // Announces a stream of `size` bytes to the other's first profile and sends `bytes` of it.
+    void beginStream(quint32 stream, quint64 size, const QByteArray& bytes) {
+        frame(
+            link::FrameType::StreamBegin,
+            link::encodeStreamBegin({stream, profile, remoteProfiles.front().id, size, "Picture"}));
+        for (qsizetype at = 0; at < bytes.size(); at += link::kMaxChunk)
+            frame(link::FrameType::StreamData,
+                  link::encodeStreamChunkHeader(stream) + bytes.mid(at, link::kMaxChunk));
+    }
+
+    // The other's answer to a stream: accepted or not; nothing when none came.
+    std::optional<bool> streamResult(int timeoutMs = 10000) {
+        for (;;) {
+            const auto answer = read(timeoutMs);
+            if (!answer)
+                return std::nullopt;
+            if (answer->type == link::FrameType::StreamResult)
+                return link::parseVerdict(answer->body)->accepted;
+        }
     }
 
     // True once the other side has closed the session.

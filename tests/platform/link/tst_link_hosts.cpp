@@ -66,9 +66,10 @@ private slots:
         TwoHosts hosts;
         QVERIFY2(hosts.ready, "could not make the namespaces");
         QTemporaryDir folder;
-        const QByteArray picture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(5000, 'p');
-        QFile file(folder.filePath("sent.png"));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picture) == picture.size());
+        // The receiver keeps only what decodes: a real picture.
+        QFile file(QStringLiteral(QUILLANE_TEST_DATA "/link/picture-6x4.png"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray picture = file.readAll();
         file.close();
         QDir().mkdir(folder.filePath("in"));
 
