@@ -7,7 +7,6 @@
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
 #include "editing/Adjustment.h"
-#include "platform/pixels/Filters.h"
 #include "platform/pixels/RecycledImage.h"
 #include "platform/pixels/RowBands.h"
 
@@ -54,8 +53,7 @@ double peakResidentMegabytes() {
 // What LoadPicture leaves behind, without a file of 400 MB to decode.
 void show(TMain1& m, const QImage& picture) {
     m.ResetSliders();
-    for (PictureControl* control : {m.Image1, m.Image2, m.Image3, m.Image4})
-        control->setBitmap(picture);
+    m.session().open(picture, QString());
     m.Image1->repaint();
 }
 
@@ -75,7 +73,7 @@ QUILLANE_BENCH(sliders_100mp) {
     m.show();
     QCoreApplication::processEvents();
     std::atomic<int> computations{0};
-    m.SliderSteps.setComputationHook([&] { ++computations; });
+    m.session().pipeline().setComputationHook([&] { ++computations; });
 
     const QImage small = largePicture(1224, 816);
     const QImage large = largePicture(12248, 8165);
@@ -125,12 +123,8 @@ QUILLANE_BENCH(sliders_100mp) {
     for (const Drag& d : drags) {
         show(m, large);
         const float last = d.from + 29 * d.by;
-        const Adjustment adjustment = d.slider == m.TrackBar4 ? Adjustment::rotation(last) : [&] {
-            auto filter = TFilter::create(QStringLiteral("Contrast"));
-            filter->setValue(QStringLiteral("Contrast"), last);
-            filter->setValue(QStringLiteral("Brightness"), 0);
-            return Adjustment::fromFilter(*filter);
-        }();
+        const Adjustment adjustment = Adjustment::forSlider(
+            d.slider == m.TrackBar4 ? SliderKind::Rotation : SliderKind::Contrast, last);
         // Each drag is paired with one full-resolution step measured just before it, so that
         // the ratio holds on a machine whose speed drifts; the first pair warms up. The picture
         // is put back in the view before each drag, outside the timing: showing it is no part

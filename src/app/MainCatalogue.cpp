@@ -84,7 +84,7 @@ void TMain1::MenuItem3Click() {
 // history. A failure is shown and start-up goes on.
 void TMain1::showCommandLinePicture() {
     try {
-        Image1->setBitmap(m_pictureFiles.read(PARM_FILE));
+        m_session.replaceWorking(m_pictureFiles.read(PARM_FILE));
         CURRENT_PATH = PARM_FILE;
     } catch (const FacilityError& error) {
         m_ui.showError(this, error.message());

@@ -14,8 +14,6 @@
 #include "platform/core/TextTrim.h"
 #include "platform/pictureio/PictureFormats.h"
 #include "platform/pictureio/PictureWriter.h"
-#include "platform/pixels/Flip.h"
-#include "platform/pixels/Rotation.h"
 #include "platform/style/DeferredPage.h"
 #include "platform/style/ShippedStyles.h"
 #include "platform/style/StyleManager.h"
@@ -48,13 +46,6 @@ QPushButton* makeButton(const QString& name, const QString& text, QRect geometry
     button->setFocusPolicy(Qt::StrongFocus); // a click takes the focus, committing a slider
     return button;
 }
-
-// Copies the working picture into the mirror copy when a slider step ends, however it ends.
-struct MirrorFollowsWorking {
-    PictureControl* working;
-    PictureControl* mirror;
-    ~MirrorFollowsWorking() { mirror->copyBitmapFrom(*working); }
-};
 
 // Tab order is given per parent as a list sorted by the designed tab position.
 void chainTabOrder(const QList<QWidget*>& widgets) {
@@ -178,11 +169,11 @@ void TMain1::SendPictBtnClick() {
 }
 
 QImage TMain1::workingPicture() const {
-    return Image1->Bitmap();
+    return m_session.working().Bitmap();
 }
 
 void TMain1::showReceivedPicture(const QImage& picture) {
-    Image1->setBitmap(picture);
+    m_session.replaceWorking(picture);
 }
 
 void TMain1::setSendEnabled(bool enabled) {
@@ -371,18 +362,7 @@ void TMain1::createPictureView() {
     Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
     Rectangle1->place(142, 172, 208, 73);
     Rectangle1->hide();
-
-    // The hidden copies behind the view.
-    auto hidden = [this](const char* name, int x, int y) {
-        auto* copy = new PictureControl(ScrollBox1);
-        copy->setObjectName(QLatin1String(name));
-        copy->setGeometry(x, y, 35, 27);
-        copy->hide();
-        return copy;
-    };
-    Image2 = hidden("Image2", 22, 10);
-    Image3 = hidden("Image3", 24, 12);
-    Image4 = hidden("Image4", 26, 14);
+    m_session.setView(Image1);
 }
 
 void TMain1::createPopupMenu() {
@@ -592,12 +572,7 @@ int TMain1::InStrRev(const QString& WrkString, QChar WrkChar) const {
 
 void TMain1::LoadPicture(const QString& path) {
     ResetSliders();
-    const QImage picture = m_pictureFiles.read(path); // one decode serves all four copies
-    Image1->setBitmap(picture);
-    Image2->setBitmap(picture);
-    Image2->TagString = path;
-    Image3->setBitmap(picture);
-    Image4->setBitmap(picture);
+    m_session.open(m_pictureFiles.read(path), path); // one decode serves all four copies
     if (path != CURRENT_PATH && IsNewThumbnail(path))
         AddThumbnail(WKIMG_COUNT, path);
     setWindowTitle(QStringLiteral(" Quillane - ") + path);
@@ -614,7 +589,8 @@ void TMain1::AddThumbnail(int position, const QString& path) {
     try {
         const int delimiter = InStrRev(path, FILE_DELIM2);
         const QString caption = trimBlanksAndControls(delimiter < 0 ? path : path.mid(delimiter));
-        ListBox1->insertItem(position, new ThumbnailItem(path, Image1->Bitmap(), caption));
+        ListBox1->insertItem(position,
+                             new ThumbnailItem(path, m_session.working().Bitmap(), caption));
     } catch (const std::exception&) {
     }
 }
@@ -656,61 +632,39 @@ void TMain1::ResetSliders() {
     m_resettingSliders = false;
 }
 
-// One filter-slider step: a new filter by name, one parameter set by its place in the
-// description, the committed copy in, the result into the working picture; the mirror copy
-// follows the working picture whatever happened.
-void TMain1::applyFilterSlider(const QString& filterName, int parameter, float value) {
-    const MirrorFollowsWorking mirror{Image1, Image2};
-    Filter = TFilter::create(filterName);
-    Rec = Filter->rec();
-    Filter->setValue(Rec.Values.at(parameter).Name, value);
-    const QImage& committed = Image3->Bitmap();
-    Filter->setInput(committed);
-    // An empty committed copy leaves the working picture (a camera frame, say) as it is.
-    SliderSteps.step(Adjustment::fromFilter(*Filter), committed, *Image1);
-}
-
 void TMain1::TrackBar1Change() {
-    applyFilterSlider(QStringLiteral("Contrast"), 1, TrackBar1->value());
+    m_session.step(SliderKind::Contrast, TrackBar1->value());
 }
 void TMain1::TrackBar2Change() {
-    applyFilterSlider(QStringLiteral("Contrast"), 0, TrackBar2->value());
+    m_session.step(SliderKind::Brightness, TrackBar2->value());
 }
 void TMain1::HueTrackBar1Change() {
-    applyFilterSlider(QStringLiteral("HueAdjust"), 0, HueTrackBar1->value());
+    m_session.step(SliderKind::Hue, HueTrackBar1->value());
 }
 void TMain1::TrackBar3Change() {
-    applyFilterSlider(QStringLiteral("BoxBlur"), 0, TrackBar3->value());
+    m_session.step(SliderKind::Blur, TrackBar3->value());
 }
-
 void TMain1::TrackBar4Change() {
-    const MirrorFollowsWorking mirror{Image1, Image2};
-    if (Image3->Bitmap().height() != 0)
-        Image1->setBitmap(Image3->Bitmap());
-    SliderSteps.step(Adjustment::rotation(TrackBar4->value()), Image1->Bitmap(), *Image1);
-}
-
-void TMain1::commitWorkingPicture() {
-    Image3->setBitmap(Image1->Bitmap());
+    m_session.step(SliderKind::Rotation, TrackBar4->value());
 }
 void TMain1::TrackBar1Exit() {
-    commitWorkingPicture();
+    m_session.commit();
 }
 void TMain1::TrackBar2Exit() {
-    commitWorkingPicture();
+    m_session.commit();
 }
 void TMain1::HueTrackBar1Exit() {
-    commitWorkingPicture();
+    m_session.commit();
 }
 void TMain1::TrackBar3Exit() {
-    commitWorkingPicture();
+    m_session.commit();
 }
 void TMain1::TrackBar4Exit() {
-    commitWorkingPicture();
+    m_session.commit();
 }
 
 void TMain1::ClearEffects() {
-    Image1->setBitmap(Image3->Bitmap());
+    m_session.revert();
     for (DisplayEffect* effect :
          std::initializer_list<DisplayEffect*>{ContrastEffect1, HueAdjustEffect1, BlurEffect1,
                                                CropEffect1, InvertEffect1, MonochromeEffect1})
@@ -728,12 +682,7 @@ void TMain1::InvertBtnClick() {
 }
 
 void TMain1::FlipBtnClick() {
-    const QImage source = Image1->Bitmap();
-    QImage& flipped = m_buffers.acquire(source.size());
-    flipHorizontalInto(source, flipped);
-    Image1->setBitmap(flipped);
-    Image2->setBitmap(Image1->Bitmap());
-    Image3->setBitmap(Image1->Bitmap());
+    m_session.flip();
 }
 
 // ---- Camera ----
@@ -749,7 +698,7 @@ void TMain1::CameraCmpnt1SampleBufferReady() {
 // A frame replaces the working picture only: its pixels and its size. The view keeps up with
 // the stream by scaling quickly until the frames stop.
 void TMain1::replaceWorkingPicture(const QImage& frame) {
-    Image1->setLiveBitmap(frame);
+    m_session.showLiveFrame(frame);
 }
 
 // ---- Saving ----
@@ -763,7 +712,7 @@ void TMain1::SaveBtnClick() {
     prepareSaveDialog(SaveDialog1, CURRENT_PATH, HLDPATH2);
     if (!m_ui.runSaveDialog(this, SaveDialog1))
         return;
-    writePictureFile(Image1->Bitmap(), SaveDialog1.fileName);
+    writePictureFile(m_session.working().Bitmap(), SaveDialog1.fileName);
 }
 
 void TMain1::CropBtnClick() {
@@ -779,7 +728,7 @@ TCropPict1& TMain1::createCropWindow() {
 }
 
 QSize TMain1::pictureSize() const {
-    return Image1->Bitmap().size();
+    return m_session.working().size();
 }
 CropFrame& TMain1::cropFrame() {
     return *Rectangle1;
@@ -794,7 +743,7 @@ void TMain1::repaintPicture() {
 void TMain1::UndoBtnClick() {
     ClearEffects();
     ResetSliders();
-    Image1->setBitmap(Image4->Bitmap());
+    m_session.undo();
 }
 
 void TMain1::OpenBtnClick() {
@@ -832,9 +781,7 @@ void TMain1::Image2DblClick() {
     if (WKIMAGE_PATH.isEmpty() || !QFile::exists(WKIMAGE_PATH))
         return;
     CURRENT_PATH = WKIMAGE_PATH;
-    const QImage picture = m_pictureFiles.read(WKIMAGE_PATH);
-    Image1->setBitmap(picture);
-    Image2->setBitmap(picture);
+    m_session.showThumbnailPicture(m_pictureFiles.read(WKIMAGE_PATH));
     setWindowTitle(QStringLiteral(" Quillane - ") + WKIMAGE_PATH);
 }
 

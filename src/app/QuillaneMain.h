@@ -13,14 +13,13 @@
 #include "editing/MainState.h"
 #include "editing/PictureControl.h"
 #include "editing/PictureFileCache.h"
-#include "editing/SliderPipeline.h"
+#include "editing/PictureSession.h"
 #include "editing/ThumbnailStrip.h"
 #include "help/HelpHost.h"
 #include "options/OptionsHost.h"
 #include "platform/core/FileDialogSettings.h"
 #include "platform/core/Ui.h"
 #include "platform/pictureio/PictureLoader.h"
-#include "platform/pixels/ImageBufferPool.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "printing/PrintHost.h"
@@ -152,6 +151,8 @@ public:
     DesktopInput* desktopInput() const { return m_desktop; }
     void replaceWorkingPicture(const QImage& frame) override;
 
+    // The picture being viewed and edited, with its copies.
+    PictureSession& session() { return m_session; }
     QString optionsFilePath() const;
     // Left, top and outer size as the window system has them now, frame included.
     QRect outerGeometry() const;
@@ -201,10 +202,7 @@ public:
     QTableView* Grid1;
     QTableView* Grid2;
 
-    PictureControl* Image1; // the working picture, shown
-    PictureControl* Image2; // mirror copy
-    PictureControl* Image3; // committed copy
-    PictureControl* Image4; // as-loaded copy
+    PictureControl* Image1; // the picture view: shows the session's working picture
     ContrastEffect* ContrastEffect1;
     HueAdjustEffect* HueAdjustEffect1;
     BlurEffect* BlurEffect1;
@@ -212,7 +210,6 @@ public:
     MonochromeEffect* MonochromeEffect1;
     InvertEffect* InvertEffect1;
     CropFrame* Rectangle1;
-    SliderPipeline SliderSteps; // slider steps: shown at once, the full result made behind
 
     QMenu* PopupMenu1;
     QAction* mnuEditDesc;
@@ -276,8 +273,6 @@ private:
     void layoutRegions();
     void connectSlider(FloatSlider* slider, void (TMain1::*change)(), void (TMain1::*exit)());
     void runSliderChange(void (TMain1::*change)());
-    void applyFilterSlider(const QString& filterName, int parameter, float value);
-    void commitWorkingPicture();
     // Connects a signal to a handler that runs inside the error guard.
     template <class Sender, class Signal, class Handler>
     void on(Sender* sender, Signal signal, Handler handler);
@@ -289,9 +284,9 @@ private:
     PictureLoader m_pictureLoader;
     PictureFileCache m_pictureFiles{m_pictureLoader};
     DesktopInput* m_desktop = nullptr;
-    ImageBufferPool m_buffers; // slider steps and flips write here, not into fresh memory
     SystemPrinter m_printer;
     std::unique_ptr<CameraCapture> m_camera;
+    PictureSession m_session; // after the view it tells of each new working picture
     bool m_resettingSliders = false;
     bool m_resetFailed = false;
     bool m_shown = false;

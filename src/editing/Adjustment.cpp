@@ -1,17 +1,27 @@
 #include "editing/Adjustment.h"
 
-#include "platform/core/FacilityError.h"
 #include "platform/pixels/Adjustments.h"
-#include "platform/pixels/Filters.h"
 #include "platform/pixels/Rotation.h"
 #include "platform/pixels/TargetImage.h"
+
+#include <QColorSpace>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quillane {
 
 namespace {
 
-bool named(const TFilter& filter, const char* name) {
-    return filter.rec().Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+// A slider's value within the range its adjustment takes; NaN gives the default.
+float within(float value, float minimum, float maximum, float fallback) {
+    return std::isnan(value) ? fallback : std::clamp(value, minimum, maximum);
+}
+
+// A result holds the input's values, adjusted: in the input's colour space.
+void keepColourSpace(const QImage& input, QImage& target) {
+    if (!target.isNull() && target.colorSpace() != input.colorSpace())
+        target.setColorSpace(input.colorSpace());
 }
 
 // The part `region` of a premultiplied ARGB32 picture, sharing its pixels (read only); the
@@ -23,15 +33,24 @@ QImage partOf(const QImage& picture, QRect region) {
 
 } // namespace
 
-Adjustment Adjustment::fromFilter(const TFilter& filter) {
-    if (named(filter, "Contrast"))
-        return {Kind::Contrast, filter.value(QStringLiteral("Contrast")),
-                filter.value(QStringLiteral("Brightness"))};
-    if (named(filter, "HueAdjust"))
-        return {Kind::HueAdjust, filter.value(QStringLiteral("Hue")), 0};
-    if (named(filter, "BoxBlur"))
-        return {Kind::BoxBlur, filter.value(QStringLiteral("BlurAmount")), 0};
-    throw FacilityError(QStringLiteral("Filter \"%1\" not found.").arg(filter.rec().Name));
+Adjustment Adjustment::forSlider(SliderKind kind, float value) {
+    switch (kind) {
+    case SliderKind::Contrast:
+        return contrast(within(value, 0, 2, 1.5f), 0);
+    case SliderKind::Brightness:
+        return contrast(1.5f, within(value, -1, 1, 0));
+    case SliderKind::Hue:
+        return {Kind::HueAdjust, within(value, -1, 1, 0), 0};
+    case SliderKind::Blur:
+        return {Kind::BoxBlur, within(value, 0.01f, 10, 1), 0};
+    case SliderKind::Rotation:
+        break;
+    }
+    return rotation(value);
+}
+
+Adjustment Adjustment::contrast(float contrast, float brightness) {
+    return {Kind::Contrast, contrast, brightness};
 }
 
 Adjustment Adjustment::rotation(float degrees) {
@@ -46,17 +65,18 @@ void Adjustment::applyInto(const QImage& input, QImage& target) const {
     switch (m_kind) {
     case Kind::Contrast:
         contrastInto(input, m_first, m_second, target);
-        return;
+        break;
     case Kind::HueAdjust:
         hueAdjustInto(input, m_first, target);
-        return;
+        break;
     case Kind::BoxBlur:
         boxBlurInto(input, m_first, target);
-        return;
+        break;
     case Kind::Rotation:
         rotatedInto(input, m_first, target);
-        return;
+        break;
     }
+    keepColourSpace(input, target);
 }
 
 void Adjustment::reducedInto(const QImage& copy, QSize original, QImage& target) const {
@@ -70,6 +90,7 @@ void Adjustment::reducedInto(const QImage& copy, QSize original, QImage& target)
     const double down = double(m_first) * original.height() / 500.0;
     boxBlurStepsInto(copy, across * copy.width() / original.width(),
                      down * copy.height() / original.height(), target);
+    keepColourSpace(copy, target);
 }
 
 void Adjustment::regionInto(const QImage& input, QRect region, QImage& target) const {
@@ -83,7 +104,7 @@ void Adjustment::regionInto(const QImage& input, QRect region, QImage& target) c
     case Kind::Contrast:
     case Kind::HueAdjust:
         applyInto(partOf(pixels, region), target);
-        return;
+        break;
     case Kind::BoxBlur: {
         // The cross reaches a few steps around each pixel: blur the region with that margin
         // (the picture's own edges where the margin would leave it), then keep the region.
@@ -94,12 +115,13 @@ void Adjustment::regionInto(const QImage& input, QRect region, QImage& target) c
         QImage blurred;
         boxBlurStepsInto(partOf(pixels, around), across, down, blurred);
         target = blurred.copy(region.translated(-around.topLeft()));
-        return;
+        break;
     }
     case Kind::Rotation:
         rotatedRegionInto(pixels, m_first, region, target);
-        return;
+        break;
     }
+    keepColourSpace(input, target);
 }
 
 } // namespace quillane

@@ -4,15 +4,19 @@
 
 namespace quillane {
 
-class TFilter;
+// The five adjustment sliders, by what they change.
+enum class SliderKind { Contrast, Brightness, Hue, Blur, Rotation };
 
 // What one slider step does to its input picture, as a value that can be handed to another
-// thread: a filter with its parameters, or a rotation. Besides the exact result it can give
-// the two cheap stand-ins that the view shows while the exact result is being made.
+// thread: contrast and brightness, hue, blur or a rotation. Besides the exact result it can
+// give the two cheap stand-ins that the view shows while the exact result is being made.
+// Every result keeps its input's colour space: the pixels are the file's values, adjusted.
 class Adjustment {
 public:
-    // The filter's name and parameter values (FacilityError for a filter it does not know).
-    static Adjustment fromFilter(const TFilter& filter);
+    // The step of a slider at `value`. Contrast leaves the brightness at 0; brightness comes
+    // with a contrast of 1.5 (the default the contrast filter has).
+    static Adjustment forSlider(SliderKind kind, float value);
+    static Adjustment contrast(float contrast, float brightness);
     static Adjustment rotation(float degrees);
 
     QSize resultSize(QSize input) const;

@@ -1,22 +1,17 @@
 #pragma once
 
-#include "platform/pixels/Filters.h"
-
 #include <QString>
-#include <memory>
 
 namespace quillane {
 
 // The main window's shared state: every field other than its controls, in declaration order,
 // with the values a new instance starts with. Other windows read and write it through Main1.
 struct MainState {
-    std::unique_ptr<TFilter> Filter; // the filter of the latest filter-slider change
-    TFilterRec Rec;                  // its description, copied at each filter-slider change
-    int WKIMG_COUNT = 0;             // LoadPicture runs so far; insert position of a thumbnail
-    QString PARM_FILE;               // last command-line argument
-    QString HLDPATH2;                // initial folder of the save dialog
-    QString WKIMAGE_PATH;            // path of the thumbnail last clicked
-    bool WKCONNECTED = false;        // the last connection attempt to a peer succeeded
+    int WKIMG_COUNT = 0;      // LoadPicture runs so far; insert position of a thumbnail
+    QString PARM_FILE;        // last command-line argument
+    QString HLDPATH2;         // initial folder of the save dialog
+    QString WKIMAGE_PATH;     // path of the thumbnail last clicked
+    bool WKCONNECTED = false; // the last connection attempt to a peer succeeded
 
     QString ROOTPATH;        // working folder at start-up: tables and sub-folders live here
     QString STYLE_NAME;      // style file name inside STYLE_PATH (option)

@@ -115,11 +115,11 @@ void PictureControl::setPendingBitmap(std::shared_ptr<PendingPicture> pending,
     updateSize();
 }
 
-void PictureControl::copyBitmapFrom(const PictureControl& other) {
-    if (other.m_pending)
-        setPendingBitmap(other.m_pending, other.m_preview, other.m_previewRegion);
+void PictureControl::showWorking(const PictureCopy& picture) {
+    if (picture.isPending())
+        setPendingBitmap(picture.pending(), picture.preview(), picture.previewRegion());
     else
-        setBitmap(other.m_bitmap);
+        setBitmap(picture.Bitmap());
 }
 
 // The picture is made: the view keeps drawing the preview where it stands for the whole
@@ -148,7 +148,7 @@ QSize PictureControl::pictureSize() const {
     return m_pending ? m_pending->size() : m_bitmap.size();
 }
 
-std::optional<PictureControl::PreviewArea> PictureControl::previewArea(QSize size) const {
+std::optional<WorkingView::PreviewArea> PictureControl::previewArea(QSize size) const {
     if (!isVisible() || size.isEmpty())
         return std::nullopt;
     PreviewArea area{QRect(QPoint(0, 0), size), {}};

@@ -2,6 +2,7 @@
 
 #include "editing/DisplayEffects.h"
 #include "editing/PendingPicture.h"
+#include "editing/WorkingView.h"
 
 #include <QImage>
 #include <QList>
@@ -19,7 +20,7 @@ namespace quillane {
 // through a preview at the resolution of the screen. Bitmap() is the only way to the pixels
 // and it waits for a pending picture, so no reader ever sees anything but the exact latest
 // picture; only the drawing uses the preview.
-class PictureControl : public QWidget {
+class PictureControl : public QWidget, public WorkingView {
     Q_OBJECT
 public:
     enum class WrapMode { Fit, Stretch, Original };
@@ -44,21 +45,17 @@ public:
     // Lets the computation of a pending picture stop for now, when a newer one is about to
     // replace it and needs the cores first; a reader still gets it (computed then).
     void pausePendingWork();
-    // Takes over another control's picture, pending or not, without waiting for it.
-    void copyBitmapFrom(const PictureControl& other);
     bool hasPendingBitmap() const { return bool(m_pending); }
     // The picture's size, known without waiting for a pending picture.
     QSize pictureSize() const;
     QString TagString;
 
-    // Where a preview of a picture of `size` would be drawn: the part of the picture the
-    // view shows and the pixels it takes on screen. None when the view is hidden or shows
-    // the picture at about its own resolution or larger (a preview would spare nothing).
-    struct PreviewArea {
-        QRect region; // in the picture's pixels
-        QSize pixels; // the preview's size
-    };
-    std::optional<PreviewArea> previewArea(QSize size) const;
+    // WorkingView: where a preview of a picture of `size` would be drawn (none when the view
+    // is hidden or shows the picture at about its own resolution or larger), and the working
+    // picture shown, pending or not.
+    std::optional<PreviewArea> previewArea(QSize size) const override;
+    void showWorking(const PictureCopy& picture) override;
+    void showLive(const QImage& frame) override { setLiveBitmap(frame); }
 
     WrapMode wrapMode() const { return m_wrapMode; }
     void setWrapMode(WrapMode mode);

@@ -15,15 +15,13 @@ void SliderPipeline::setComputationHook(std::function<void()> hook) {
     m_hook = std::make_shared<const Hook>(std::move(hook));
 }
 
-void SliderPipeline::step(const Adjustment& adjustment, const QImage& input,
-                          PictureControl& working) {
-    if (input.isNull())
-        return;
+PictureCopy SliderPipeline::step(const Adjustment& adjustment, const QImage& input,
+                                 const PictureCopy& previous, const WorkingView* view) {
     // The older step's full picture will not be wanted: its work would only slow this
     // step's preview down.
-    working.pausePendingWork();
+    previous.pauseWork();
     const QSize size = adjustment.resultSize(input.size());
-    const auto area = working.previewArea(size);
+    const auto area = view ? view->previewArea(size) : std::nullopt;
     auto computeFull = [adjustment, input, hook = m_hook] {
         if (*hook)
             (*hook)();
@@ -31,10 +29,8 @@ void SliderPipeline::step(const Adjustment& adjustment, const QImage& input,
         adjustment.applyInto(input, result);
         return result;
     };
-    if (!area) {
-        working.setBitmap(computeFull());
-        return;
-    }
+    if (!area)
+        return computeFull();
     // A new buffer for every preview: the one the view shows now may still be drawn.
     QImage preview;
     if (area->region.size() == size) {
@@ -48,12 +44,12 @@ void SliderPipeline::step(const Adjustment& adjustment, const QImage& input,
         adjustment.regionInto(input, area->region, preview);
     }
     auto pending = std::make_shared<PendingPicture>(size, std::move(computeFull));
-    working.setPendingBitmap(pending, preview, area->region);
     // Only if it is still wanted by then: a newer step or picture lets go of it.
     QTimer::singleShot(0, this, [this, wanted = std::weak_ptr<PendingPicture>(pending)] {
         if (auto picture = wanted.lock())
             m_worker.submit(std::move(picture));
     });
+    return PictureCopy(std::move(pending), preview, area->region, previous.settled());
 }
 
 const QImage& SliderPipeline::reducedCopy(const QImage& input, double scale, bool headroom) {

@@ -2,7 +2,8 @@
 
 #include "editing/Adjustment.h"
 #include "editing/FullResolutionWorker.h"
-#include "editing/PictureControl.h"
+#include "editing/PictureCopy.h"
+#include "editing/WorkingView.h"
 
 #include <QImage>
 #include <QObject>
@@ -12,11 +13,11 @@
 namespace quillane {
 
 // Slider steps that the view follows at once however large the picture: a step adjusts a
-// copy of its input at the resolution the view shows and gives that to the working picture
-// as the preview of a pending picture; the exact, full-resolution result is made on the
-// worker threads, for the latest step only (a new step cancels the unfinished one). Anyone
-// reading the working picture's bitmap waits for that result (see PictureControl). When the
-// view shows the picture at about its own resolution the step is made exactly, at once.
+// copy of its input at the resolution the view shows and makes that the preview of a pending
+// picture; the exact, full-resolution result is made on the worker threads, for the latest
+// step only (a new step cancels the unfinished one). Anyone reading the result's bitmap waits
+// for it (see PictureCopy). Without a view, or when the view shows the picture at about its
+// own resolution, the step is made exactly, at once.
 //
 // The full-resolution work starts once the interface thread is idle, after the view has
 // drawn the step: while steps follow each other without a pause (the interface thread
@@ -26,8 +27,11 @@ class SliderPipeline : public QObject {
 public:
     SliderPipeline();
 
-    // working := adjustment of input. An empty input leaves the working picture as it is.
-    void step(const Adjustment& adjustment, const QImage& input, PictureControl& working);
+    // The adjustment of `input` (not empty) as `view` would show it; `previous` is the working
+    // picture it replaces, whose unfinished work it lets stop, and which stays when making
+    // the new one fails.
+    PictureCopy step(const Adjustment& adjustment, const QImage& input, const PictureCopy& previous,
+                     const WorkingView* view);
 
     // Runs at the start of every full-resolution computation, on the thread that makes it
     // (so tests can count computations, or hold one up).

@@ -59,8 +59,9 @@ private slots:
         QCOMPARE(m.CURRENT_PATH, app.path("loaded.png"));
         QCOMPARE(m.WKIMG_COUNT, pictures);
         QCOMPARE(m.ListBox1->count(), thumbnails);
-        for (PictureControl* copy : {m.Image2, m.Image3, m.Image4})
-            QVERIFY(copy->Bitmap() == app.loaded.convertToFormat(copy->Bitmap().format()));
+        for (const QImage& copy :
+             {m.session().mirror().Bitmap(), m.session().committed(), m.session().asLoaded()})
+            QVERIFY(copy == app.loaded.convertToFormat(copy.format()));
 
         // A picture opened while capture is on is shown until the next frame.
         writePicture(app.path("other.png"), 20, 20, 3);
@@ -105,7 +106,7 @@ private slots:
         CameraApp app;
         TMain1& m = app.main();
         m.FlipBtnClick(); // the committed copy now differs from the picture as loaded
-        const QImage committed = m.Image3->Bitmap();
+        const QImage committed = m.session().committed();
         QTest::mouseClick(m.CameraBtn, Qt::LeftButton);
         const QImage frame = framePicture(36, 28, 5);
         app.showFrame(frame);
@@ -123,7 +124,7 @@ private slots:
             QCOMPARE(shown, committed);
         } else if (edit == "FlipBtn") {
             QVERIFY(maxChannelDifference(shown, frame.mirrored(true, false)) <= 3);
-            QCOMPARE(m.Image3->Bitmap(), shown);
+            QCOMPARE(m.session().committed(), shown);
         } else if (edit == "UndoBtn") {
             QCOMPARE(shown, app.loaded.convertToFormat(shown.format()));
         }

@@ -50,7 +50,7 @@ private slots:
         QVERIFY(sender.waitForFinished(10000));
         QCOMPARE(sender.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(m.Image1->Bitmap().size(), QSize(40, 30), 10000);
-        QCOMPARE(m.Image3->Bitmap().size(), QSize(64, 48));
+        QCOMPARE(m.session().committed().size(), QSize(64, 48));
         QCOMPARE(m.windowTitle(), caption);
         QCOMPARE(m.CURRENT_PATH, path);
         QCOMPARE(m.WKIMG_COUNT, thumbnails);

@@ -130,7 +130,8 @@ private slots:
             QCOMPARE(rect.height(), 27);
             QVERIFY(rect.width() >= widths[tab]);
         }
-        QVERIFY(m.Image2->isHidden() && m.Image3->isHidden() && m.Image4->isHidden());
+        // The copies behind the view are the session's data, not hidden picture widgets.
+        QCOMPARE(m.findChildren<PictureControl*>().size(), 1);
         // The crop window made at start-up placed the crop frame, without area: no picture.
         QCOMPARE(m.Rectangle1->size(), QSize(0, 0));
     }

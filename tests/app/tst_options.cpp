@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(m.windowTitle(), " Quillane - " + picture);
         QCOMPARE(m.ListBox1->count(), 1);
         QCOMPARE(m.WKIMG_COUNT, 1);
-        QCOMPARE(m.Image4->Bitmap().size(), QSize(40, 30));
+        QCOMPARE(m.session().asLoaded().size(), QSize(40, 30));
         // The user name reaches the link profile's text.
         QVERIFY2(m.deviceLink().TetheringAppProfile1.text().startsWith("VelloranApp1:Ann "),
                  qPrintable(m.deviceLink().TetheringAppProfile1.text()));

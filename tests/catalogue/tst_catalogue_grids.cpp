@@ -62,7 +62,7 @@ private slots:
         clickRow(grid, 1);
         QCOMPARE(m.CURRENT_PATH, pictures[1]);
         QCOMPARE(m.windowTitle(), " Quillane - " + pictures[1]);
-        QCOMPARE(m.Image4->Bitmap().size(), QSize(12, 12));
+        QCOMPARE(m.session().asLoaded().size(), QSize(12, 12));
         QCOMPARE(m.ListBox1->count(), 1);
         QCOMPARE(gridOf(m, tab) == m.Grid1 ? m.ClientDataSet1->text(cataloguefield::Path)
                                            : m.ClientDataSet2->text(cataloguefield::Path),

@@ -250,7 +250,7 @@ private slots:
         // Only the view: no caption, thumbnail, copies or history.
         QCOMPARE(m.windowTitle(), QString("Quillane"));
         QCOMPARE(m.ListBox1->count(), 0);
-        QVERIFY(m.Image3->Bitmap().isNull() && m.Image4->Bitmap().isNull());
+        QVERIFY(m.session().committed().isNull() && m.session().asLoaded().isNull());
         QCOMPARE(m.WKIMG_COUNT, 0);
         QVERIFY(rowsInFile(folder.path("History.cds")).isEmpty());
         QCOMPARE(run.ui.errors.size(), error ? 1 : 0);

@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(m.WKIMG_COUNT, 4);
         QCOMPARE(m.ListBox1->count(), 2);
         QCOMPARE(m.ClientDataSet2->recordCount(), 2);
-        QVERIFY(samePixels(m.Image3->Bitmap(), folder.pictures[1]));
+        QVERIFY(samePixels(m.session().committed(), folder.pictures[1]));
     }
 
     void droppedOtherThingsAreRefused_data() {

@@ -59,9 +59,12 @@ private slots:
         QCOMPARE(m.CURRENT_PATH, path);
         QCOMPARE(m.windowTitle(), " Quillane - " + path);
         QCOMPARE(m.WKIMG_COUNT, 2); // Open loads twice
-        for (PictureControl* copy : {m.Image1, m.Image2, m.Image3, m.Image4})
-            QVERIFY(samePixels(copy->Bitmap(), written));
-        QCOMPARE(m.Image2->TagString, path);
+        const PictureSession& session = m.session();
+        for (const QImage& copy :
+             {m.Image1->Bitmap(), session.working().Bitmap(), session.mirror().Bitmap(),
+              session.committed(), session.asLoaded()})
+            QVERIFY(samePixels(copy, written));
+        QCOMPARE(session.mirrorTag(), path);
         QCOMPARE(m.ListBox1->count(), 1);
         QCOMPARE(m.ListBox1->item(0)->TagString, path);
         QCOMPARE(m.ListBox1->item(0)->caption(), QString("beach.png"));
@@ -182,8 +185,11 @@ private slots:
         QCOMPARE(m.windowTitle(), " Quillane - " + good);
         QCOMPARE(m.WKIMG_COUNT, 2);
         QCOMPARE(m.ListBox1->count(), 1);
-        for (PictureControl* copy : {m.Image1, m.Image2, m.Image3, m.Image4})
-            QVERIFY(copy->Bitmap() == before);
+        const PictureSession& session = m.session();
+        for (const QImage& copy :
+             {m.Image1->Bitmap(), session.working().Bitmap(), session.mirror().Bitmap(),
+              session.committed(), session.asLoaded()})
+            QVERIFY(copy == before);
     }
 
     void unusualPathsLoad_data() {
@@ -257,9 +263,9 @@ private slots:
         QCOMPARE(m.CURRENT_PATH, a);
         QCOMPARE(m.windowTitle(), " Quillane - " + a);
         QVERIFY(samePixels(m.Image1->Bitmap(), pictureA));
-        QVERIFY(samePixels(m.Image2->Bitmap(), pictureA));
-        QVERIFY(samePixels(m.Image3->Bitmap(), pictureB)); // committed and as-loaded stay
-        QVERIFY(samePixels(m.Image4->Bitmap(), pictureB));
+        QVERIFY(samePixels(m.session().mirror().Bitmap(), pictureA));
+        QVERIFY(samePixels(m.session().committed(), pictureB)); // committed and as-loaded stay
+        QVERIFY(samePixels(m.session().asLoaded(), pictureB));
         QCOMPARE(m.WKIMG_COUNT, count);
         QCOMPARE(m.ListBox1->count(), 2);
     }

@@ -91,7 +91,7 @@ private slots:
         app.open(shown);
         m.TrackBar1->setValue(0.3f);
         const QImage working = m.Image1->Bitmap();
-        const QImage committed = m.Image3->Bitmap();
+        const QImage committed = m.session().committed();
         // Saving over the shown picture's own file replaces it without a question.
         app.ui.saveAnswers << shown;
         QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(m.WKIMG_COUNT, 2);
         QCOMPARE(m.ListBox1->count(), 1);
         QVERIFY(m.Image1->Bitmap() == working);
-        QVERIFY(m.Image3->Bitmap() == committed);
+        QVERIFY(m.session().committed() == committed);
         QVERIFY(app.ui.questions.isEmpty());
     }
 

@@ -7,7 +7,6 @@
 #include "editing/PictureControl.h"
 #include "editing/SliderPipeline.h"
 #include "platform/pixels/Downscale.h"
-#include "platform/pixels/Filters.h"
 #include "platform/pixels/Rotation.h"
 
 #include <QScrollArea>
@@ -37,11 +36,11 @@ QImage picture(int width, int height) {
 }
 
 Adjustment adjustment(const QString& kind, float value) {
-    if (kind == "rotation")
-        return Adjustment::rotation(value);
-    auto filter = TFilter::create(kind);
-    filter->setValue(filter->rec().Values.at(kind == "Contrast" ? 1 : 0).Name, value);
-    return Adjustment::fromFilter(*filter);
+    const SliderKind slider = kind == "Contrast"    ? SliderKind::Contrast
+                              : kind == "HueAdjust" ? SliderKind::Hue
+                              : kind == "BoxBlur"   ? SliderKind::Blur
+                                                    : SliderKind::Rotation;
+    return Adjustment::forSlider(slider, value);
 }
 
 QImage exact(const QString& kind, float value, const QImage& input) {
@@ -111,6 +110,13 @@ struct View {
         if (!QTest::qWaitForWindowExposed(&scroll))
             qFatal("view not shown");
         control->setBitmap(input);
+        working = input;
+    }
+    // A step as the picture session makes it: the new working picture, shown by the control.
+    PictureCopy working;
+    void step(SliderPipeline& pipeline, const Adjustment& adjustment, const QImage& from) {
+        working = pipeline.step(adjustment, from, working, control);
+        control->showWorking(working);
     }
 };
 
@@ -140,10 +146,10 @@ private slots:
             SliderPipeline pipeline;
             pipeline.setComputationHook(computations.hook());
             const ReleaseAtEnd release{computations};
-            pipeline.step(adjustment(kind, value / 3), view.input, *view.control);
+            view.step(pipeline, adjustment(kind, value / 3), view.input);
             QVERIFY(computations.waitUntilFirstHeld());
-            pipeline.step(adjustment(kind, value / 2), view.input, *view.control);
-            pipeline.step(adjustment(kind, value), view.input, *view.control);
+            view.step(pipeline, adjustment(kind, value / 2), view.input);
+            view.step(pipeline, adjustment(kind, value), view.input);
             QVERIFY(view.control->hasPendingBitmap());
             QCOMPARE(view.control->pictureSize(), adjustment(kind, value).resultSize({1200, 900}));
             // The view shows the preview, at the view's resolution, without waiting.
@@ -163,7 +169,7 @@ private slots:
     // pending picture reads the same result.
     void dragCancelsOlderWork() {
         View view;
-        PictureControl mirror;
+        PictureCopy mirror;
         Computations computations;
         computations.holdFirst = true;
         {
@@ -171,8 +177,8 @@ private slots:
             pipeline.setComputationHook(computations.hook());
             const ReleaseAtEnd release{computations};
             for (int i = 1; i <= 30; ++i) {
-                pipeline.step(Adjustment::rotation(float(i)), view.input, *view.control);
-                mirror.copyBitmapFrom(*view.control);
+                view.step(pipeline, Adjustment::rotation(float(i)), view.input);
+                mirror = view.working;
                 if (i == 1)
                     QVERIFY(computations.waitUntilFirstHeld());
             }
@@ -187,7 +193,7 @@ private slots:
     void finishedWorkSettlesWithoutAReader() {
         View view;
         SliderPipeline pipeline;
-        pipeline.step(adjustment("HueAdjust", -0.4f), view.input, *view.control);
+        view.step(pipeline, adjustment("HueAdjust", -0.4f), view.input);
         QVERIFY(view.control->hasPendingBitmap());
         QTRY_VERIFY_WITH_TIMEOUT(!view.control->hasPendingBitmap(), 20000);
         QCOMPARE(
@@ -205,7 +211,7 @@ private slots:
             SliderPipeline pipeline;
             pipeline.setComputationHook(computations.hook());
             const ReleaseAtEnd release{computations};
-            pipeline.step(adjustment("Contrast", 0.4f), view.input, *view.control);
+            view.step(pipeline, adjustment("Contrast", 0.4f), view.input);
             QVERIFY(computations.waitUntilFirstHeld());
             view.control->setBitmap(frame);
             QVERIFY(!view.control->hasPendingBitmap());
@@ -232,7 +238,7 @@ private slots:
         SliderPipeline pipeline;
         pipeline.setComputationHook(computations.hook());
         const ReleaseAtEnd release{computations};
-        pipeline.step(adjustment(kind, value), view.input, *view.control);
+        view.step(pipeline, adjustment(kind, value), view.input);
         QVERIFY(computations.waitUntilFirstHeld());
         const QRect visible = view.control->visibleRegion().boundingRect();
         QVERIFY(visible.width() < 300 && visible.x() >= 400);
@@ -251,7 +257,7 @@ private slots:
         QFETCH(float, value);
         View view;
         SliderPipeline pipeline;
-        pipeline.step(adjustment(kind, value * 2), view.input, *view.control);
+        view.step(pipeline, adjustment(kind, value * 2), view.input);
         const QImage shown = view.control->displayImage();
         const QSize onScreen = view.control->pictureRect().size();
         QVERIFY(std::abs(shown.width() - onScreen.width()) <= 2 * onScreen.width() / 10 + 1);
@@ -270,7 +276,7 @@ private slots:
         View view;
         const QImage small = view.input.copy(0, 0, 180, 130);
         SliderPipeline pipeline;
-        pipeline.step(adjustment("BoxBlur", 3), small, *view.control);
+        view.step(pipeline, adjustment("BoxBlur", 3), small);
         QVERIFY(!view.control->hasPendingBitmap());
         QCOMPARE(maxChannelDifference(view.control->Bitmap(), exact("BoxBlur", 3, small)), 0);
     }

@@ -37,7 +37,7 @@ struct LargeLoaded : AppFixture {
         main().activateWindow();
         if (!QTest::qWaitForWindowActive(&main()))
             qFatal("main window not active: focus changes would not commit");
-        main().SliderSteps.setComputationHook([gate = gate] {
+        main().session().pipeline().setComputationHook([gate = gate] {
             std::unique_lock lock(gate->mutex);
             if (gate->started++ == 0)
                 gate->changed.wait(lock, [&] { return gate->released; });
@@ -85,12 +85,12 @@ private slots:
         if (reader == "commit") {
             m.TrackBar2->setFocus(Qt::MouseFocusReason);
             QCoreApplication::processEvents();
-            QCOMPARE(maxChannelDifference(m.Image3->Bitmap(), expected), 0);
+            QCOMPARE(maxChannelDifference(m.session().committed(), expected), 0);
         } else if (reader == "flip") {
             m.FlipBtnClick();
             QImage flipped;
             flipHorizontalInto(expected, flipped);
-            QCOMPARE(maxChannelDifference(m.Image3->Bitmap(), flipped), 0);
+            QCOMPARE(maxChannelDifference(m.session().committed(), flipped), 0);
         } else {
             app.ui.saveAnswers << app.path("out.png");
             QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
@@ -100,7 +100,7 @@ private slots:
                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QCOMPARE(maxChannelDifference(written, expected), 0);
         }
-        QVERIFY(m.Image2->Bitmap() == m.Image1->Bitmap());
+        QVERIFY(m.session().mirror().Bitmap() == m.Image1->Bitmap());
         QCOMPARE(app.started(), 2); // the held-up first step, cancelled, and the latest
     }
 
@@ -112,8 +112,9 @@ private slots:
         app.twoSteps();
         const QImage frame =
             makePicture(64, 48, 7).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        m.Image1->setBitmap(frame);
+        m.session().replaceWorking(frame); // as a received picture does
         QVERIFY(!m.Image1->hasPendingBitmap());
+        QVERIFY(!m.session().working().isPending());
         QVERIFY(m.Image1->Bitmap() == frame);
         QCOMPARE(m.Image1->displayImage(), frame);
         app.release();

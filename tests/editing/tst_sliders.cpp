@@ -1,6 +1,6 @@
 // The adjustment sliders, one-shot edits, display effects and undo, driven through the real
-// main window. The pixel formulas themselves are checked in the pixel operations' own tests;
-// here the filters serve as the reference for what each handler must produce.
+// main window: which control runs which step, when the focus commits, and what the view
+// shows. What each step does to the copies is the picture session's, tested on its own.
 #include "AppFixture.h"
 #include "ContrastFilter.h"
 #include "ImageCompare.h"
@@ -52,10 +52,11 @@ private slots:
         QCOMPARE(m.TrackBar4->value(), 0.f);
     }
 
-    void filterSliderStepFromCommittedCopy_data() {
+    // Each slider runs its own step on the committed copy, which stays until a commit.
+    void sliderStepFromCommittedCopy_data() {
         QTest::addColumn<QString>("slider");
         QTest::addColumn<float>("value");
-        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("filter");         // empty: rotation
         QTest::addColumn<QStringList>("parameters"); // name=value pairs the filter must get
         QTest::newRow("contrast") << "TrackBar1" << 1.7f << "Contrast"
                                   << QStringList{"Brightness=0", "Contrast=1.7"};
@@ -63,8 +64,9 @@ private slots:
             << "TrackBar2" << -0.4f << "Contrast" << QStringList{"Brightness=-0.4", "Contrast=1.5"};
         QTest::newRow("hue") << "HueTrackBar1" << 0.6f << "HueAdjust" << QStringList{"Hue=0.6"};
         QTest::newRow("blur") << "TrackBar3" << 4.f << "BoxBlur" << QStringList{"BlurAmount=4"};
+        QTest::newRow("rotation") << "TrackBar4" << 90.f << QString() << QStringList();
     }
-    void filterSliderStepFromCommittedCopy() {
+    void sliderStepFromCommittedCopy() {
         QFETCH(QString, slider);
         QFETCH(float, value);
         QFETCH(QString, filter);
@@ -73,29 +75,18 @@ private slots:
         TMain1& m = app.m();
         auto* control = m.findChild<FloatSlider*>(slider);
         control->setValue(value);
-        auto reference = TFilter::create(filter);
-        for (const QString& pair : parameters)
-            reference->setValue(pair.section('=', 0, 0), pair.section('=', 1).toFloat());
-        reference->setInput(app.picture);
-        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), reference->output()), 0);
-        QVERIFY(m.Image2->Bitmap() == m.Image1->Bitmap());
-        QVERIFY(m.Image3->Bitmap() == app.picture); // not committed yet
-        QVERIFY(m.Filter);
-        QCOMPARE(m.Rec.Name.toLower(), filter.toLower());
-        for (const QString& pair : parameters)
-            QCOMPARE(m.Filter->value(pair.section('=', 0, 0)), pair.section('=', 1).toFloat());
-    }
-
-    void changesWithinAVisitDoNotAccumulate() {
-        Loaded app;
-        TMain1& m = app.m();
-        m.TrackBar1->setValue(2);
-        m.TrackBar1->setValue(1);
-        QVERIFY(maxChannelDifference(m.Image1->Bitmap(), app.picture) <= 1);
-        m.TrackBar2->setValue(0.5f);
-        m.TrackBar2->setValue(0);
-        // Brightness always comes with a contrast of 1.5.
-        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(app.picture, 1.5f)), 0);
+        QImage expected = rotated(app.picture, value);
+        if (!filter.isEmpty()) {
+            auto reference = TFilter::create(filter);
+            for (const QString& pair : parameters)
+                reference->setValue(pair.section('=', 0, 0), pair.section('=', 1).toFloat());
+            reference->setInput(app.picture);
+            expected = reference->output();
+        }
+        QCOMPARE(maxChannelDifference(m.session().working().Bitmap(), expected), 0);
+        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), expected), 0); // and the view shows it
+        QVERIFY(m.session().mirror().Bitmap() == m.session().working().Bitmap());
+        QVERIFY(m.session().committed() == app.picture); // not committed yet
     }
 
     void commitOnFocusLossBuildsUp() {
@@ -104,7 +95,7 @@ private slots:
         app.focus(m.TrackBar1);
         m.TrackBar1->setValue(1.5f);
         app.focus(m.TrackBar2); // commits the contrast
-        QVERIFY(m.Image3->Bitmap() == m.Image1->Bitmap());
+        QVERIFY(m.session().committed() == m.Image1->Bitmap());
         app.focus(m.TrackBar1);
         m.TrackBar1->setValue(1.4f);
         m.TrackBar1->setValue(1.5f); // again: applied on top of the first
@@ -128,11 +119,11 @@ private slots:
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
         QCOMPARE(QApplication::focusWidget(), m.TrackBar1);
-        QCOMPARE(maxChannelDifference(m.Image3->Bitmap(), app.picture), 0);
+        QCOMPARE(maxChannelDifference(m.session().committed(), app.picture), 0);
         m.TrackBar1->setValue(1.4f);
         QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(app.picture, 1.4f)), 0);
         app.focus(m.TrackBar2); // a real move to another control still commits
-        QCOMPARE(maxChannelDifference(m.Image3->Bitmap(), contrast(app.picture, 1.4f)), 0);
+        QCOMPARE(maxChannelDifference(m.session().committed(), contrast(app.picture, 1.4f)), 0);
     }
 
     void buttonClickCommitsAndMonoShowsTheAdjustedPicture() {
@@ -142,7 +133,7 @@ private slots:
         m.TrackBar1->setValue(0.4f);
         const QImage adjusted = m.Image1->Bitmap();
         QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
-        QVERIFY(m.Image3->Bitmap() == adjusted);
+        QVERIFY(m.session().committed() == adjusted);
         QVERIFY(m.Image1->Bitmap() == adjusted);
         QImage expected;
         monochromeInto(adjusted, expected);
@@ -156,7 +147,7 @@ private slots:
         m.TrackBar1->setValue(0.5f);
         QTest::mouseDClick(m.Image1, Qt::LeftButton);
         QVERIFY(m.TrackBar1->hasFocus());
-        QVERIFY(m.Image3->Bitmap() == app.picture); // still uncommitted
+        QVERIFY(m.session().committed() == app.picture); // still uncommitted
     }
 
     void keyboardCommandCommitsTheSliderFirst() {
@@ -166,48 +157,8 @@ private slots:
         m.TrackBar1->setValue(0.5f);
         const QImage adjusted = m.Image1->Bitmap();
         QTest::keySequence(&m, QKeySequence::Undo);
-        QVERIFY(m.Image3->Bitmap() == adjusted); // committed before Undo ran
+        QVERIFY(m.session().committed() == adjusted); // committed before Undo ran
         QVERIFY(m.Image1->Bitmap() == app.picture);
-    }
-
-    void rotation() {
-        Loaded app(64, 48);
-        TMain1& m = app.m();
-        app.focus(m.TrackBar4);
-        m.TrackBar4->setValue(90);
-        QCOMPARE(m.Image1->Bitmap().size(), QSize(48, 64));
-        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), rotated(app.picture, 90)), 0);
-        QVERIFY(m.Image2->Bitmap() == m.Image1->Bitmap());
-        app.focus(m.TrackBar1); // commit
-        app.focus(m.TrackBar4);
-        m.TrackBar4->setValue(45);
-        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), rotated(rotated(app.picture, 90), 45)),
-                 0);
-    }
-
-    void withoutCommittedCopyRotationBuildsOnTheWorkingPicture() {
-        AppFixture app; // nothing loaded: a frame from elsewhere sits in the working picture
-        TMain1& m = app.main();
-        const QImage frame =
-            makePicture(20, 10).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        m.Image1->setBitmap(frame);
-        m.TrackBar4->setValue(90);
-        m.TrackBar4->setValue(180);
-        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), rotated(rotated(frame, 90), 180)), 0);
-        // Filters have nothing to start from: the frame stays, nothing fails.
-        const QImage before = m.Image1->Bitmap();
-        m.TrackBar1->setValue(0.2f);
-        m.HueTrackBar1->setValue(0.3f);
-        QVERIFY(m.Image1->Bitmap() == before);
-        QVERIFY(app.ui.errors.isEmpty());
-    }
-
-    void cameraFrameIsReplacedByCommittedCopyAtNextStep() {
-        Loaded app;
-        TMain1& m = app.m();
-        m.Image1->setBitmap(makePicture(10, 10, 9));
-        m.TrackBar1->setValue(1.2f);
-        QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(app.picture, 1.2f)), 0);
     }
 
     void effectsShowOnlyTheLastEnabled() {
@@ -272,22 +223,11 @@ private slots:
         QImage expected;
         flipHorizontalInto(app.picture, expected);
         QVERIFY(m.Image1->Bitmap() == expected);
-        QVERIFY(m.Image2->Bitmap() == expected && m.Image3->Bitmap() == expected);
-        QVERIFY(m.Image4->Bitmap() == app.picture);
+        QVERIFY(m.session().mirror().Bitmap() == expected && m.session().committed() == expected);
+        QVERIFY(m.session().asLoaded() == app.picture);
         QCOMPARE(m.Image1->firstEnabledEffect(), m.MonochromeEffect1); // effects stay
         QTest::mouseClick(m.FlipBtn, Qt::LeftButton);
         QVERIFY(m.Image1->Bitmap() == app.picture);
-    }
-
-    void flipActsOnUncommittedSliderResultAndCommitsIt() {
-        Loaded app;
-        TMain1& m = app.m();
-        m.TrackBar2->setValue(0.3f);
-        const QImage adjusted = m.Image1->Bitmap();
-        m.FlipBtnClick();
-        QImage expected;
-        flipHorizontalInto(adjusted, expected);
-        QVERIFY(m.Image3->Bitmap() == expected);
     }
 
     void undoShowsLoadedPictureAndCommittedEditsComeBack() {
@@ -296,45 +236,16 @@ private slots:
         app.focus(m.TrackBar2);
         m.TrackBar2->setValue(0.2f);
         app.focus(m.TrackBar1); // commit the brightness
-        const QImage committed = m.Image3->Bitmap();
+        const QImage committed = m.session().committed();
         QTest::mouseClick(m.InvertBtn, Qt::LeftButton);
         QTest::mouseClick(m.UndoBtn, Qt::LeftButton);
         QVERIFY(m.Image1->Bitmap() == app.picture);
-        QVERIFY(m.Image3->Bitmap() == committed);
+        QVERIFY(m.session().committed() == committed);
         QVERIFY(!m.Image1->firstEnabledEffect());
         QCOMPARE(m.TrackBar2->value(), 0.f);
         app.focus(m.TrackBar1);
         m.TrackBar1->setValue(1.1f);
         QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(committed, 1.1f)), 0);
-    }
-
-    void undoBeforeAnyLoadEmptiesTheWorkingPicture() {
-        AppFixture app;
-        TMain1& m = app.main();
-        m.Image1->setBitmap(makePicture(8, 8));
-        QTest::mouseClick(m.UndoBtn, Qt::LeftButton);
-        QVERIFY(m.Image1->Bitmap().isNull());
-        QVERIFY(app.ui.errors.isEmpty());
-    }
-
-    void extremeAndOddShapes_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1x1") << QSize(1, 1);
-        QTest::newRow("wide") << QSize(3000, 1);
-        QTest::newRow("tall") << QSize(1, 3000);
-    }
-    void extremeAndOddShapes() {
-        QFETCH(QSize, size);
-        Loaded app(size.width(), size.height());
-        TMain1& m = app.m();
-        for (FloatSlider* slider :
-             {static_cast<FloatSlider*>(m.TrackBar1), m.TrackBar2,
-              static_cast<FloatSlider*>(m.HueTrackBar1), m.TrackBar3, m.TrackBar4}) {
-            slider->setValue(slider->minimum());
-            slider->setValue(slider->maximum());
-        }
-        QVERIFY(!m.Image1->Bitmap().isNull());
-        QVERIFY(app.ui.errors.isEmpty());
     }
 
     void slidersTakeFineValues() {

@@ -35,7 +35,7 @@ private slots:
         const QImage saved = writePicture(app.path("beach.png"), 64, 48);
         app.open(app.path("beach.png"));
         QTest::mouseClick(m.FlipBtn, Qt::LeftButton); // an unsaved edit
-        QVERIFY(m.Image1->Bitmap() != m.Image4->Bitmap());
+        QVERIFY(m.Image1->Bitmap() != m.session().asLoaded());
         int windows = 0;
         for (int press = 0; press < 2; ++press) {
             print(m, [&](TPrint1& window) {

@@ -1,0 +1,88 @@
+#include "editing/PictureSession.h"
+
+#include "platform/pixels/Flip.h"
+
+#include <QColorSpace>
+
+namespace quillane {
+
+PictureSession::PictureSession(WorkingView* view) : m_view(view) {}
+
+void PictureSession::setWorking(const PictureCopy& picture) {
+    if (m_view)
+        m_view->showWorking(picture);
+    Image1.pauseWork(); // a picture being made for the old working picture is not wanted
+    Image1 = picture;
+}
+
+void PictureSession::open(const QImage& picture, const QString& path) {
+    setWorking(picture);
+    Image2 = picture;
+    m_mirrorTag = path;
+    Image3 = picture;
+    Image4 = picture;
+}
+
+void PictureSession::step(SliderKind kind, float value) {
+    const Adjustment adjustment = Adjustment::forSlider(kind, value);
+    // The mirror follows the working picture however the step ends.
+    try {
+        if (kind != SliderKind::Rotation) {
+            stepFrom(adjustment, Image3);
+        } else {
+            if (Image3.height() != 0)
+                setWorking(Image3);
+            stepFrom(adjustment, Image1.Bitmap());
+        }
+    } catch (...) {
+        Image2 = Image1;
+        throw;
+    }
+    Image2 = Image1;
+}
+
+// An empty input (nothing committed yet) leaves the working picture as it is.
+void PictureSession::stepFrom(const Adjustment& adjustment, const QImage& input) {
+    if (!input.isNull())
+        setWorking(m_steps.step(adjustment, input, Image1, m_view));
+}
+
+void PictureSession::commit() {
+    Image3 = Image1.Bitmap();
+}
+
+void PictureSession::flip() {
+    const QImage source = Image1.Bitmap();
+    QImage& flipped = m_buffers.acquire(source.size());
+    flipHorizontalInto(source, flipped);
+    flipped.setColorSpace(source.colorSpace());
+    setWorking(flipped);
+    Image2 = flipped;
+    Image3 = flipped;
+}
+
+void PictureSession::revert() {
+    setWorking(Image3);
+}
+
+void PictureSession::undo() {
+    setWorking(Image4);
+}
+
+void PictureSession::showThumbnailPicture(const QImage& picture) {
+    setWorking(picture);
+    Image2 = picture;
+}
+
+void PictureSession::replaceWorking(const QImage& picture) {
+    setWorking(picture);
+}
+
+void PictureSession::showLiveFrame(const QImage& frame) {
+    if (m_view)
+        m_view->showLive(frame);
+    Image1.pauseWork();
+    Image1 = frame;
+}
+
+} // namespace quillane
