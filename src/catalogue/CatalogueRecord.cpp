@@ -1,6 +1,6 @@
 #include "catalogue/CatalogueRecord.h"
 
-#include "editing/InStrRev.h"
+#include "platform/core/InStrRev.h"
 #include "platform/table/Table.h"
 
 namespace quillane {

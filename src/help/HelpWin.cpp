@@ -1,8 +1,8 @@
 #include "help/HelpWin.h"
 
-#include "editing/SingleWindow.h"
 #include "help/CalloutPanel.h"
 #include "help/HelpTopics.h"
+#include "platform/core/SingleWindow.h"
 
 #include <QCloseEvent>
 #include <QListWidget>

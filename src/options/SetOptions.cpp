@@ -1,10 +1,10 @@
 #include "options/SetOptions.h"
 
-#include "editing/DesignedTabs.h"
 #include "options/StyleNames.h"
 #include "platform/core/Guard.h"
 #include "platform/pictureio/PictureFormats.h"
 #include "platform/style/DeferredPage.h"
+#include "platform/style/DesignedTabs.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "printing/PrintPict.h"
-#include "editing/InStrRev.h"
 #include "platform/core/Guard.h"
+#include "platform/core/InStrRev.h"
 #include "printing/PageComposition.h"
 #include "printing/PageDrawing.h"
 #include "printing/Printer.h"

@@ -1,7 +1,6 @@
 // Loading pictures into the four copies, the Open command, the thumbnail strip with its click
 // and double-click, the view's scaling toggle, and what a failed load leaves behind.
 #include "AppFixture.h"
-#include "editing/InStrRev.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -288,20 +287,6 @@ private slots:
         app.open(big);
         QCOMPARE(m.Image1->wrapMode(), Mode::Original);
         QCOMPARE(m.Image1->size(), QSize(1500, 1000));
-    }
-
-    void inStrRev_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("middle") << "a\\b\\c" << 4;
-        QTest::newRow("only at start") << "\\abc" << 1;
-        QTest::newRow("none") << "abc" << -1;
-        QTest::newRow("empty") << "" << -1;
-    }
-    void inStrRev() {
-        QFETCH(QString, text);
-        QFETCH(int, expected);
-        QCOMPARE(InStrRev(text, u'\\'), expected);
     }
 };
 

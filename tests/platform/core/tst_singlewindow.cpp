@@ -1,7 +1,7 @@
 // One window at a time: the reference and the existence flag follow the window's life, and a
 // window whose creation fails leaves neither behind.
-#include "editing/SingleWindow.h"
 #include "platform/core/FacilityError.h"
+#include "platform/core/SingleWindow.h"
 
 #include <QTest>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "editing/DesignedTabs.h"
+#include "platform/style/DesignedTabs.h"
 
 #include <algorithm>
 

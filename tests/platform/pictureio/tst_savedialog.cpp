@@ -1,12 +1,12 @@
 // The Save command's logic without a window: preparing the save dialog, the extension rule,
 // and the run of prepare, dialog and write that the main window's handler is made of.
 #include "TestUi.h"
-#include "editing/SavePicture.h"
 #include "platform/core/DialogFilter.h"
 #include "platform/core/FacilityError.h"
 #include "platform/core/Guard.h"
 #include "platform/pictureio/PictureLoader.h"
 #include "platform/pictureio/PictureWriter.h"
+#include "platform/pictureio/SaveDialog.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "editing/SavePicture.h"
+#include "platform/pictureio/SaveDialog.h"
 #include "platform/pictureio/PictureFormats.h"
 
 namespace quillane {
