@@ -9,7 +9,6 @@
 #include "platform/pictureio/PictureEncoding.h"
 
 #include <QBuffer>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,19 +24,17 @@ using quillane::bench::Context;
 
 class BenchHost : public DeviceLinkHost {
 public:
-    MainState& state() override { return m_state; }
     QImage workingPicture() const override { return picture; }
     void showReceivedPicture(const QImage& received) override {
         picture = received;
         ++shown;
     }
     void setSendEnabled(bool enabled) override { sendEnabled = enabled; }
-    QComboBox* peerList() override { return &list; }
-    MainState m_state;
+    PeerList& peerList() override { return list; }
     QImage picture;
     int shown = 0;
     bool sendEnabled = false;
-    QComboBox list;
+    PeerList list;
 };
 
 struct Copy {

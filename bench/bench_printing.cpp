@@ -20,11 +20,11 @@ namespace {
 class BenchPrintHost : public PrintHost {
 public:
     BenchPrintHost(TMain1& main, Printer& printer) : m_main(main), m_printer(printer) {}
-    MainState& state() override { return m_main.state(); }
+    QString picturePath() const override { return m_main.picturePath(); }
     Ui& ui() const override { return m_main.ui(); }
     QImage readPictureFile(const QString& path) override { return m_main.readPictureFile(path); }
     QPoint mainWindowPosition() const override { return m_main.mainWindowPosition(); }
-    void showHelp() override {}
+    void showPrintHelp() override {}
     Printer& printer() override { return m_printer; }
 
 private:

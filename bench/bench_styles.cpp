@@ -56,12 +56,12 @@ void storeOptions(const QString& folder, const QString& style, const QString& pi
     QDir().mkpath(folder);
     QDir::setCurrent(folder);
     createWindows(ui, {});
-    Main1->STYLE_NAME = style;
-    Main1->STARTUP_PICTURE = picture;
-    Main1->WINLEFT = 50;
-    Main1->WINTOP = 50;
-    Main1->WINHEIGHT = 650;
-    Main1->WINWIDTH = 900;
+    Main1->options().STYLE_NAME = style;
+    Main1->options().STARTUP_PICTURE = picture;
+    Main1->options().WINLEFT = 50;
+    Main1->options().WINTOP = 50;
+    Main1->options().WINHEIGHT = 650;
+    Main1->options().WINWIDTH = 900;
     Main1->UpDateOptionsFile();
     destroyWindows();
 }
@@ -146,7 +146,7 @@ QUILLANE_BENCH(styles_apply) {
     // The list is clicked in the open options window, which wears the style too.
     SetOptn1->show();
     QApplication::processEvents();
-    const QString styles = Main1->STYLE_PATH;
+    const QString styles = Main1->folders().STYLE_PATH;
     // Each click changes the style, as a user going down the list does.
     const QStringList names = {"Dark.style", "Copper.style", "Light.Style", "Vapor.Style"};
     auto item = [&](int i) {

@@ -1,55 +1,48 @@
 #pragma once
 
+#include "app/FramePlacement.h"
 #include "camera/CameraCapture.h"
-#include "catalogue/CatalogueHost.h"
+#include "catalogue/CatalogueCommands.h"
+#include "catalogue/CatalogueController.h"
 #include "crop/CropHost.h"
 #include "desktop/DesktopHost.h"
 #include "devicelink/DeviceLink.h"
 #include "devicelink/DeviceLinkHost.h"
-#include "editing/CropFrame.h"
-#include "editing/DisplayEffects.h"
-#include "editing/FloatSlider.h"
-#include "editing/HueSlider.h"
-#include "editing/MainState.h"
-#include "editing/PictureControl.h"
+#include "editing/AdjustmentPanel.h"
 #include "editing/PictureFileCache.h"
 #include "editing/PictureSession.h"
+#include "editing/PictureViewBox.h"
 #include "editing/ThumbnailStrip.h"
 #include "help/HelpHost.h"
+#include "help/HelpTopics.h"
 #include "options/OptionsHost.h"
+#include "options/OptionsStore.h"
 #include "platform/core/FileDialogSettings.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/core/Ui.h"
+#include "platform/link/PeerList.h"
 #include "platform/pictureio/PictureLoader.h"
+#include "platform/style/SplitterBar.h"
 #include "platform/table/Table.h"
-#include "platform/table/TableModel.h"
 #include "printing/PrintHost.h"
 #include "printing/Printer.h"
 
-#include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QScrollArea>
-#include <QStringList>
 #include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
 #include <memory>
-#include <optional>
-
-class QComboBox;
-class QLabel;
 
 namespace quillane {
 
-class CatalogueController;
 class DesktopInput;
 class TCropPict1;
-class SplitterBar;
 
-// The main window: owner of the shared state, the picture copies, the display effects and
-// the catalogue tables. Handlers are short; the work is done by the classes they call.
+// The main window: lays out the controls, wires them, and runs the handlers as the numbered
+// steps of their commands, each step delegating to the picture session or a subsystem. It
+// answers the subsystems' host interfaces, so none of them knows another.
 class TMain1 : public QWidget,
-               public MainState,
                public CatalogueHost,
                public CropHost,
                public HelpHost,
@@ -65,28 +58,6 @@ public:
     TMain1(Ui& ui, const QStringList& arguments);
     ~TMain1() override;
 
-    Ui& ui() const override { return m_ui; }
-    MainState& state() override { return *this; }
-    // The rest of what the print window needs (showHelp is shared with the crop window).
-    QImage readPictureFile(const QString& path) override { return m_pictureFiles.read(path); }
-    QPoint mainWindowPosition() const override { return pos(); }
-    Printer& printer() override { return m_printer; }
-
-    // What the help and options windows ask of the main window (their host interfaces).
-    QString activeTabCaption() const override;
-    bool applyStyle(const QString& path) override;
-    void connectLink() override;
-
-    // Shared operations used by other windows.
-    void OpenOptions();
-    void SetOptions() override;
-    void UpDateOptionsFile() override;
-    void UpDatePositions();
-    void FindList();
-    void SendPictBtnClick();
-    DeviceLink& deviceLink() const { return *m_deviceLink; }
-    int InStrRev(const QString& WrkString, QChar WrkChar) const;
-
     // Handlers (public so that tests and other windows can drive them as the framework does).
     void FormCreate(const QStringList& arguments);
     void FormShow();
@@ -98,6 +69,8 @@ public:
     void OptionsBtnClick();
     void PrintBtnClick();
     void FavoritesBtnClick();
+    void SendPictBtnClick();
+    void CameraBtnClick();
     void ListBox1ItemClick(ThumbnailItem* Item);
     void Image1DblClick();
     void Image2DblClick();
@@ -117,58 +90,81 @@ public:
     void UndoBtnClick();
     void CropBtnClick();
     void SaveBtnClick();
-    void CameraBtnClick();
-    void CameraCmpnt1SampleBufferReady();
-    QString GetFileExt(const QString& name) const;
 
-    // Picture operations.
+    // Shared operations.
     void LoadPicture(const QString& path);
     bool IsNewThumbnail(const QString& path) const;
     void AddThumbnail(int position, const QString& path);
     void ResetSliders();
     void ClearEffects();
+    void OpenOptions();
+    void SetOptions() override;
+    void UpDateOptionsFile() override;
+    void UpDatePositions();
     void UpDateHistory();
-    void OpenFavorites();
-    void OpenHistory();
-    void LocateFavorite(const QString& path);
-    void showCommandLinePicture() override;
-    // The crop window's needs; the help window, created when none exists.
-    QSize pictureSize() const override;
-    CropFrame& cropFrame() override;
-    CropEffect& cropEffect() override;
-    void repaintPicture() override;
-    void showHelp() override;
-    TCropPict1& createCropWindow();
-    void showPicture(const QString& path) override;
-    QWidget* messageParent() override;
-
+    void FindList();
     // Open's steps once its dialog has answered: also for dropped, browsed and named files.
     void openChosenPicture(const QString& chosen);
-    // DesktopHost: opening pictures from the desktop (command line, drop, folder browsing).
+    TCropPict1& createCropWindow();
+
+    // What the subsystems ask of the main window (their host interfaces).
+    Ui& ui() const override { return m_ui; }
+    QWidget* messageParent() override { return this; }
+    const ProgramFolders& folders() const override { return m_folders; }
+    QString commandLinePicture() const override { return PARM_FILE; }
+    void showPicture(const QString& path) override { LoadPicture(path); }
+    void showCommandLinePicture() override;
+    QString activeTabCaption() const override;
+    QPoint mainWindowPosition() const override { return pos(); }
+    StoredOptions& options() override { return m_options; }
+    QString stylePath() const override { return m_folders.STYLE_PATH; }
+    bool applyStyle(const QString& path) override;
+    void connectLink() override;
+    PeerList& peerList() override { return m_peers; }
+    QString picturePath() const override { return CURRENT_PATH; }
+    QImage readPictureFile(const QString& path) override { return m_pictureFiles.read(path); }
+    Printer& printer() override { return m_printer; }
+    QSize pictureSize() const override { return m_session.working().size(); }
+    CropFrame& cropFrame() override { return *Rectangle1; }
+    CropEffect& cropEffect() override { return *CropEffect1; }
+    void repaintPicture() override { Image1->update(); }
+    void showHelp();
+    void showCropHelp() override;
+    void showPrintHelp() override;
+    void showOptionsHelp() override;
     QString shownPicture() const override { return CURRENT_PATH; }
     void openPicture(const QString& path) override;
-    void preparePicture(const QString& path) override;
-    DesktopInput* desktopInput() const { return m_desktop; }
+    void preparePicture(const QString& path) override { m_pictureFiles.prefetch(path); }
+    QImage workingPicture() const override { return m_session.working().Bitmap(); }
+    void showReceivedPicture(const QImage& picture) override;
+    void setSendEnabled(bool enabled) override { SendPictBtn->setEnabled(enabled); }
     void replaceWorkingPicture(const QImage& frame) override;
 
-    // The picture being viewed and edited, with its copies.
+    // What the window owns, for tests and the benchmark.
     PictureSession& session() { return m_session; }
-    QString optionsFilePath() const;
+    DeviceLink& deviceLink() const { return *m_deviceLink; }
+    DesktopInput* desktopInput() const { return m_desktop; }
+    // Who asked for help since the last help window was made.
+    HelpTopics::Callers& helpCallers() { return m_helpCallers; }
+    QString optionsFilePath() const { return m_folders.file(QStringLiteral("Options.cds")); }
     // Left, top and outer size as the window system has them now, frame included.
-    QRect outerGeometry() const;
+    QRect outerGeometry() const { return m_placement.outerGeometry(); }
     int pictureDecodeCount() const { return m_pictureFiles.decodeCount(); }
     int picturesPrefetched() const { return m_pictureFiles.prefetchedCount(); }
     int picturesDecodedAhead() const { return m_pictureFiles.decodedAheadCount(); }
+
+    // The window's own state.
+    QString CURRENT_PATH; // full path of the picture now shown
+    int WKIMG_COUNT = 0;  // LoadPicture runs so far; insert position of a thumbnail
+    QString WKIMAGE_PATH; // path of the thumbnail last clicked
+    QString PARM_FILE;    // last command-line argument
+    QString HLDPATH2;     // initial folder of the save dialog
 
     // Controls, named as the user-facing design names them.
     QWidget* ToolBar2;
     SplitterBar* Splitter1;
     SplitterBar* Splitter2;
-    QWidget* ToolBar1;
     SplitterBar* Splitter3;
-    QTabWidget* TabControl1;
-    QScrollArea* ScrollBox1;
-
     QPushButton* OpenBtn;
     QPushButton* UndoBtn;
     QPushButton* SaveBtn;
@@ -179,30 +175,25 @@ public:
     QPushButton* CameraBtn;
     QPushButton* OptionsBtn;
     QPushButton* HelpBtn;
-
+    AdjustmentPanel* ToolBar1; // the sliders and the one-shot commands
     FloatSlider* TrackBar1;
     FloatSlider* TrackBar2;
     HueSlider* HueTrackBar1;
     FloatSlider* TrackBar3;
     FloatSlider* TrackBar4;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
     QPushButton* CropBtn;
     QPushButton* FlipBtn;
     QPushButton* InvertBtn;
     QPushButton* MonoBtn;
-
+    QTabWidget* TabControl1;
     QWidget* TabItem1;
     QWidget* TabItem2;
     QWidget* TabItem3;
     ThumbnailStrip* ListBox1;
     QTableView* Grid1;
     QTableView* Grid2;
-
-    PictureControl* Image1; // the picture view: shows the session's working picture
+    PictureViewBox* ScrollBox1; // the picture view with its effects and the crop frame
+    PictureControl* Image1;     // shows the session's working picture
     ContrastEffect* ContrastEffect1;
     HueAdjustEffect* HueAdjustEffect1;
     BlurEffect* BlurEffect1;
@@ -210,65 +201,26 @@ public:
     MonochromeEffect* MonochromeEffect1;
     InvertEffect* InvertEffect1;
     CropFrame* Rectangle1;
-
-    QMenu* PopupMenu1;
-    QAction* mnuEditDesc;
-    QAction* MenuItem5;
-    QAction* MnuDelete;
-    QAction* mnuDelAll;
-    QAction* MenuItem1;
-    QAction* MenuItem2;
-    QAction* MenuItem3;
-    QAction* MenuItem4;
-    QAction* Help;
-
+    CatalogueCommands* Catalogue; // the grids' menu (PopupMenu1) and its commands
     FileDialogSettings OpenDialog1;
     FileDialogSettings SaveDialog1;
     CameraComponent* CameraCmpnt1;
-
-    // ---- Options store and catalogue (app/MainOptions.cpp, app/MainCatalogue.cpp) ----
-    Table* ClientDataSet1 = nullptr;             // favourites, "Favorites.cds"
-    Table* ClientDataSet2 = nullptr;             // history, "History.cds"
-    Table* ClientDataSet3 = nullptr;             // options, "Options.cds"
-    TableModel* LinkGridToDataSource1 = nullptr; // shows the favourites in Grid1
-    TableModel* LinkGridToDataSource2 = nullptr; // shows the history in Grid2
-    void Grid1SelChanged();
-    void Grid2SelChanged();
-    void Grid1Gesture();
-    void mnuEditDescClick();
-    void MnuDeleteClick();
-    void mnuDelAllClick();
-    void MenuItem2Click();
-    void MenuItem3Click();
-
-private:
-    void connectCatalogue();
-    std::unique_ptr<CatalogueController> m_catalogue;
-    // ---- end of options store and catalogue ----
+    Table* ClientDataSet1; // favourites, "Favorites.cds"
+    Table* ClientDataSet2; // history, "History.cds"
+    Table* ClientDataSet3; // options, "Options.cds"
 
 signals:
     void closed();
 
 protected:
-    // DeviceLinkHost
-    QImage workingPicture() const override;
-    void showReceivedPicture(const QImage& picture) override;
-    void setSendEnabled(bool enabled) override;
-    QComboBox* peerList() override;
-
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void createToolBar();
-    void createSidePanel();
     void createTabs();
-    void createPictureView();
-    void createPopupMenu();
     void connectHandlers();
     void layoutRegions();
     void connectSlider(FloatSlider* slider, void (TMain1::*change)(), void (TMain1::*exit)());
@@ -278,25 +230,24 @@ private:
     void on(Sender* sender, Signal signal, Handler handler);
 
     Ui& m_ui;
+    ProgramFolders m_folders;
+    StoredOptions m_options;
+    std::unique_ptr<OptionsStore> m_optionsStore;
+    HelpTopics::Callers m_helpCallers;
+    PeerList m_peers;
     std::unique_ptr<DeviceLink> m_deviceLink; // the link's manager and profile
-    QComboBox* m_peerList = nullptr;          // while there is no options window
+    std::unique_ptr<CatalogueController> m_catalogue;
     QRandomGenerator m_random;
     PictureLoader m_pictureLoader;
     PictureFileCache m_pictureFiles{m_pictureLoader};
+    PictureSession m_session;
     DesktopInput* m_desktop = nullptr;
     SystemPrinter m_printer;
     std::unique_ptr<CameraCapture> m_camera;
-    PictureSession m_session; // after the view it tells of each new working picture
+    FramePlacement m_placement;
     bool m_resettingSliders = false;
     bool m_resetFailed = false;
     bool m_shown = false;
-    // The stored outer placement, applied again once the window manager's frame is known:
-    // before the window is mapped its size is unknown, and the outer size would grow by it at
-    // every start.
-    std::optional<QRect> m_outerPlacement;
-    QSize m_resizedForOuter; // the outer size the resize rule last saw
-    void applyOuterPlacement(const QRect& outer);
-    void followFrame();
     int m_toolBarHeight = 40;
     int m_sidePanelWidth = 120;
     int m_tabHeight = 125;

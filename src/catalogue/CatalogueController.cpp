@@ -43,8 +43,7 @@ CatalogueController::~CatalogueController() {
 }
 
 QString CatalogueController::fileName(const QString& name) const {
-    const MainState& state = m_host.state();
-    return state.ROOTPATH + state.FILE_DELIM + name;
+    return m_host.folders().file(name);
 }
 
 CatalogueController::GridRow& CatalogueController::gridRow(QTableView* grid) {
@@ -127,7 +126,7 @@ void CatalogueController::openFavorites() {
     try {
         if (!m_favorites->isEmpty())
             m_favoritesLink->attach();
-        else if (!m_host.state().PARM_FILE.isEmpty())
+        else if (!m_host.commandLinePicture().isEmpty())
             m_host.showCommandLinePicture();
         m_favorites->setIndexFieldNames(QStringLiteral("Path"));
         m_favorites->first();
@@ -148,7 +147,7 @@ void CatalogueController::openHistory() {
 
 void CatalogueController::addFavorite(const QString& path) {
     const CatalogueRecord record = catalogueRecordFor(
-        path, m_host.state().FILE_DELIM2, QDateTime::currentDateTime(), QLocale::system());
+        path, m_host.folders().FILE_DELIM2, QDateTime::currentDateTime(), QLocale::system());
     if (!m_favorites->isOpen())
         openTable(*m_favorites);
     // A listed path only becomes the current row. Attaching the grid shows the rows anew,
@@ -162,7 +161,7 @@ void CatalogueController::addFavorite(const QString& path) {
 
 void CatalogueController::recordHistory(const QString& path) {
     const CatalogueRecord record = catalogueRecordFor(
-        path, m_host.state().FILE_DELIM2, QDateTime::currentDateTime(), QLocale::system());
+        path, m_host.folders().FILE_DELIM2, QDateTime::currentDateTime(), QLocale::system());
     m_historyLink->detach();
     if (!m_history->isOpen()) {
         try {

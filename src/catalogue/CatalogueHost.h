@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/MainState.h"
+#include "platform/core/ProgramFolders.h"
 
 #include <QString>
 
@@ -13,7 +13,10 @@ class Ui;
 // What the catalogue needs from the main window.
 class CatalogueHost {
 public:
-    virtual MainState& state() = 0;
+    // Where the tables' files live, and the path separator of catalogue records.
+    virtual const ProgramFolders& folders() const = 0;
+    // The picture named on the command line; empty when none.
+    virtual QString commandLinePicture() const = 0;
     virtual Ui& ui() const = 0;
     // The window that the catalogue's messages and questions belong to.
     virtual QWidget* messageParent() = 0;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "editing/MainState.h"
-
 #include <QSize>
 
 namespace quillane {
@@ -13,7 +11,6 @@ class Ui;
 // What the crop window needs from the main window.
 class CropHost {
 public:
-    virtual MainState& state() = 0;
     virtual Ui& ui() const = 0;
     // The working picture's size in pixels; 0 x 0 when there is none.
     virtual QSize pictureSize() const = 0;
@@ -21,8 +18,8 @@ public:
     virtual CropFrame& cropFrame() = 0;
     virtual CropEffect& cropEffect() = 0;
     virtual void repaintPicture() = 0;
-    // Opens the help window, or shows the one that is open.
-    virtual void showHelp() = 0;
+    // Opens the help window at the crop topic, or shows the one that is open.
+    virtual void showCropHelp() = 0;
 
 protected:
     ~CropHost() = default;

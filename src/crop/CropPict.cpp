@@ -86,7 +86,7 @@ void TCropPict1::createControls() {
 }
 
 void TCropPict1::FormCreate() {
-    m_host.state().CROP_FLG = true;
+    CROP_FLG = true;
     const QSize picture = m_host.pictureSize();
     const int W = picture.width();
     const int H = picture.height();
@@ -122,14 +122,13 @@ void TCropPict1::CancelBtnClick() {
 }
 
 void TCropPict1::HelpBtnClick() {
-    m_host.state().FRMCROP_FLG = true;
-    m_host.showHelp();
+    m_host.showCropHelp();
 }
 
 void TCropPict1::FormClose() {
     m_host.cropFrame().hide();
     m_host.repaintPicture();
-    m_host.state().CROP_FLG = false;
+    CROP_FLG = false;
 }
 
 void TCropPict1::closeEvent(QCloseEvent* event) {

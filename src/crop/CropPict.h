@@ -49,5 +49,7 @@ private:
 
 // The program-wide reference to the crop window that exists, if any.
 inline TCropPict1* CropPict1 = nullptr;
+// Whether a crop window exists: set when one is made, cleared when it closes.
+inline bool CROP_FLG = false;
 
 } // namespace quillane

@@ -1,11 +1,9 @@
 #include "devicelink/DeviceLink.h"
 #include "platform/core/FacilityError.h"
 #include "platform/core/Guard.h"
-#include "platform/link/PeerText.h"
 #include "platform/pictureio/PictureEncoding.h"
 
 #include <QBuffer>
-#include <QComboBox>
 #include <unistd.h>
 
 namespace quillane {
@@ -56,7 +54,7 @@ void DeviceLink::on(void (LinkManager::*signal)(Args...), Handler handler) {
 
 void DeviceLink::FindList() {
     // 1. Empty the list, 2. disable Send, 3. drop every pairing, last first, 4. search.
-    m_host.peerList()->clear();
+    m_host.peerList().clear();
     m_host.setSendEnabled(false);
     const QList<ManagerInfo> paired = TethMangr1.pairedManagers();
     for (qsizetype i = paired.size() - 1; i >= 0; --i)
@@ -85,18 +83,17 @@ void DeviceLink::TethMangr1RequestManagerPassword(const QUuid&, QString& passwor
 }
 
 void DeviceLink::UpDateUserList() {
-    QComboBox* list = m_host.peerList();
-    list->clear();
+    PeerList& list = m_host.peerList();
+    list.clear();
     m_host.setSendEnabled(false);
     for (const ProfileInfo& profile : TethMangr1.remoteProfiles())
         if (passesProfileNameTest(profile.text))
-            list->addItem(displayedPeerText(profile.text), QVariant::fromValue(profile));
-    if (list->count() == 0)
+            list.addItem(profile);
+    if (list.count() == 0)
         return;
-    list->setCurrentIndex(0);
-    for (int i = 0; i < list->count(); ++i)
-        m_host.state().WKCONNECTED =
-            TetheringAppProfile1.connectTo(list->itemData(i).value<ProfileInfo>());
+    list.setCurrentIndex(0);
+    for (int i = 0; i < list.count(); ++i)
+        WKCONNECTED = TetheringAppProfile1.connectTo(list.profile(i));
     m_host.setSendEnabled(true);
 }
 
@@ -105,10 +102,10 @@ void DeviceLink::SendPictBtnClick() {
 }
 
 ProfileInfo DeviceLink::chosenPeer() const {
-    const QComboBox* list = m_host.peerList();
-    if (list->currentIndex() < 0)
+    const PeerList& list = m_host.peerList();
+    if (list.currentIndex() < 0)
         throw FacilityError(QStringLiteral("Argument out of range"));
-    return list->currentData().value<ProfileInfo>();
+    return list.profile(list.currentIndex());
 }
 
 void DeviceLink::SendPicture() {
@@ -118,8 +115,8 @@ void DeviceLink::SendPicture() {
     if (picture.isNull())
         return;
     const ProfileInfo peer = chosenPeer();
-    if (!m_host.state().WKCONNECTED)
-        m_host.state().WKCONNECTED = TetheringAppProfile1.connectTo(peer);
+    if (!WKCONNECTED)
+        WKCONNECTED = TetheringAppProfile1.connectTo(peer);
     QBuffer stream;
     stream.open(QIODevice::WriteOnly);
     if (!encodePicture(picture, QStringLiteral("png"), stream))

@@ -23,6 +23,7 @@ public:
 
     TetheringManager TethMangr1;
     TetheringAppProfile TetheringAppProfile1{TethMangr1};
+    bool WKCONNECTED = false; // the last connection attempt to a peer succeeded
 
     // Restarts the search for peers; the manager and the profile must be enabled.
     void FindList();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "editing/MainState.h"
-
 #include <QPoint>
 #include <QString>
 
@@ -10,7 +8,6 @@ namespace quillane {
 // What the help window needs from the main window.
 class HelpHost {
 public:
-    virtual MainState& state() = 0;
     // The caption of the main window's active tab ("Pictures", "Favorites" or "History").
     virtual QString activeTabCaption() const = 0;
     // The main window's left and top edges, frame included.

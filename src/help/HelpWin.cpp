@@ -27,7 +27,8 @@ QPushButton* makeButton(const char* name, const char* text, int x, QWidget* pare
 
 } // namespace
 
-THelpWin1::THelpWin1(HelpHost& host, QWidget* parent) : QWidget(parent, Qt::Window), m_host(host) {
+THelpWin1::THelpWin1(HelpHost& host, HelpTopics::Callers callers, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_host(host), m_callers(callers) {
     setObjectName(QStringLiteral("HelpWin1"));
     setWindowTitle(QStringLiteral("Quillane Help"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -76,16 +77,10 @@ void THelpWin1::createControls() {
 }
 
 void THelpWin1::FormCreate() {
-    MainState& state = m_host.state();
-    state.HELPWIN_FLG = true;
+    HELPWIN_FLG = true;
     move(m_host.mainWindowPosition());
     ListBox1->setCurrentRow(0);
-    const int topic = HelpTopics::openingTopic(
-        m_host.activeTabCaption(), {state.FRMCROP_FLG, state.FRMPRINT_FLG, state.FRMOPTIONS_FLG});
-    ShowTopic(topic);
-    state.FRMCROP_FLG = false;
-    state.FRMPRINT_FLG = false;
-    state.FRMOPTIONS_FLG = false;
+    ShowTopic(HelpTopics::openingTopic(m_host.activeTabCaption(), m_callers));
 }
 
 void THelpWin1::ShowTopic(int topic) {
@@ -114,7 +109,7 @@ QStringList THelpWin1::memoLines() const {
 }
 
 void THelpWin1::closeEvent(QCloseEvent* event) {
-    m_host.state().HELPWIN_FLG = false;
+    HELPWIN_FLG = false;
     event->accept();
 }
 
@@ -192,9 +187,12 @@ bool THelpWin1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-THelpWin1* showHelpWindow(HelpHost& host) {
-    THelpWin1& help =
-        singleWindow(HelpWin1, host.state().HELPWIN_FLG, [&host] { return new THelpWin1(host); });
+THelpWin1* showHelpWindow(HelpHost& host, HelpTopics::Callers& callers) {
+    THelpWin1& help = singleWindow(HelpWin1, HELPWIN_FLG, [&host, &callers] {
+        auto* window = new THelpWin1(host, callers);
+        callers = {};
+        return window;
+    });
     help.show();
     help.raise();
     help.activateWindow();

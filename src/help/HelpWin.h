@@ -1,6 +1,7 @@
 #pragma once
 
 #include "help/HelpHost.h"
+#include "help/HelpTopics.h"
 
 #include <QWidget>
 
@@ -18,7 +19,9 @@ class CalloutPanel;
 class THelpWin1 : public QWidget {
     Q_OBJECT
 public:
-    explicit THelpWin1(HelpHost& host, QWidget* parent = nullptr);
+    // `callers`: who asked for help since the last help window was made; the window opens
+    // at the topic of the last of them, or else of the main window's tab.
+    THelpWin1(HelpHost& host, HelpTopics::Callers callers, QWidget* parent = nullptr);
     ~THelpWin1() override;
 
     void FormCreate();
@@ -54,14 +57,18 @@ private:
     void applyFontSize();
 
     HelpHost& m_host;
+    HelpTopics::Callers m_callers;
     int m_fontSize = 14;
 };
 
-// The program-wide reference to the help window that exists, if any.
+// The program-wide reference to the help window that exists, if any, and whether one exists.
 inline THelpWin1* HelpWin1 = nullptr;
+inline bool HELPWIN_FLG = false;
 
-// What every Help command does once its caller has set its own flag: creates a help window
-// when none exists, then shows it without blocking and brings it forward.
-THelpWin1* showHelpWindow(HelpHost& host);
+// What every Help command does: creates a help window when none exists, opening at the
+// topic `callers` choose, and clears them (they only ever tell a new window); then shows it
+// without blocking and brings it forward. An existing window keeps its topic, and the callers
+// are kept for the next new one.
+THelpWin1* showHelpWindow(HelpHost& host, HelpTopics::Callers& callers);
 
 } // namespace quillane

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "editing/MainState.h"
+#include "options/StoredOptions.h"
+#include "platform/link/PeerList.h"
 
 #include <QPoint>
 #include <QString>
@@ -12,7 +13,9 @@ class Ui;
 // What the options window needs from the main window.
 class OptionsHost {
 public:
-    virtual MainState& state() = 0;
+    // The options the window shows and changes; the folder of the style files.
+    virtual StoredOptions& options() = 0;
+    virtual QString stylePath() const = 0;
     // Dialogs and the error display.
     virtual Ui& ui() const = 0;
     // The main window's left and top edges, frame included.
@@ -20,16 +23,18 @@ public:
     // Makes the style file at `path` the style of the whole application; false, with the
     // style in force kept, when the file is missing or no usable style.
     virtual bool applyStyle(const QString& path) = 0;
-    // The options store: applies the style and start-up picture the state holds, and
+    // The options store: applies the style and start-up picture the options hold, and
     // writes every option into the options table.
     virtual void SetOptions() = 0;
     virtual void UpDateOptionsFile() = 0;
     // Connect: switches on the link's manager and profile when they are off and starts a
-    // new search for peers, which empties the options window's CMBUSERS and fills it with
-    // the peers found. The device link builds on this one call.
+    // new search for peers, which empties the peer list and fills it with the peers found.
+    // The device link builds on this one call.
     virtual void connectLink() = 0;
-    // Opens the help window, or shows the one that is open.
-    virtual void showHelp() = 0;
+    // The link's peers with the one chosen, shown in CMBUSERS.
+    virtual PeerList& peerList() = 0;
+    // Opens the help window at the options topic, or shows the one that is open.
+    virtual void showOptionsHelp() = 0;
 
 protected:
     ~OptionsHost() = default;

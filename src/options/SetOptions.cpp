@@ -73,8 +73,10 @@ TSetOptn1::TSetOptn1(OptionsHost& host, QWidget* parent) : QDialog(parent), m_ho
 }
 
 TSetOptn1::~TSetOptn1() {
-    if (SetOptn1 == this)
+    if (SetOptn1 == this) {
         SetOptn1 = nullptr;
+        OPTIONS_FLG = false;
+    }
 }
 
 void TSetOptn1::createControls() {
@@ -129,6 +131,12 @@ void TSetOptn1::createOptionsTab() {
     CMBUSERS = new QComboBox(controls);
     CMBUSERS->setObjectName(QStringLiteral("CMBUSERS"));
     CMBUSERS->setGeometry(34, 150, 172, 22);
+    // The link's peer list, and the peer chosen here is the one it sends to.
+    PeerList& peers = m_host.peerList();
+    CMBUSERS->setModel(&peers);
+    CMBUSERS->setCurrentIndex(peers.currentIndex());
+    connect(CMBUSERS, &QComboBox::currentIndexChanged, &peers, &PeerList::setCurrentIndex);
+    connect(&peers, &PeerList::currentIndexChanged, CMBUSERS, &QComboBox::setCurrentIndex);
     ConnectBtn = makeButton("ConnectBtn", "Connect", {223, 150, 65, 22}, controls);
     ConnectBtn->setAutoDefault(false);
     Label11 = makeLabel("Label11", "Enter User Name Visible to other Users", {24, 176, 265, 23},
@@ -159,7 +167,7 @@ void TSetOptn1::connectHandlers() {
 }
 
 void TSetOptn1::FormCreate() {
-    m_host.state().OPTIONS_FLG = true;
+    OPTIONS_FLG = true;
     // The main window still has its designed place: this one is fixed for the whole run.
     move(m_host.mainWindowPosition() + QPoint(0, 150));
     ListBox1->setCurrentRow(0);
@@ -173,8 +181,8 @@ void TSetOptn1::showEvent(QShowEvent* event) {
 }
 
 void TSetOptn1::FormShow() {
-    Edit1->setText(m_host.state().STARTUP_PICTURE);
-    Edit2->setText(m_host.state().LOCAL_USER);
+    Edit1->setText(m_host.options().STARTUP_PICTURE);
+    Edit2->setText(m_host.options().LOCAL_USER);
 }
 
 void TSetOptn1::resizeEvent(QResizeEvent* event) {
@@ -194,7 +202,7 @@ void TSetOptn1::FormResize() {
 
 void TSetOptn1::ListBox1ItemClick(QListWidgetItem* Item) {
     // A preview: a file that is missing or no usable style changes nothing.
-    m_host.applyStyle(m_host.state().STYLE_PATH + Item->text());
+    m_host.applyStyle(m_host.stylePath() + Item->text());
 }
 
 void TSetOptn1::Edit1DblClick() {
@@ -208,11 +216,11 @@ void TSetOptn1::ConnectBtnClick() {
 }
 
 void TSetOptn1::OKBtnClick() {
-    MainState& state = m_host.state();
+    StoredOptions& state = m_host.options();
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
     if (TabControl1->currentWidget() == TabItem1 && !selected.isEmpty()) {
         const QString name = selected.first()->text();
-        m_host.applyStyle(state.STYLE_PATH + name);
+        m_host.applyStyle(m_host.stylePath() + name);
         state.STYLE_NAME = name;
     }
     state.VGRIDLINES_FLG = false;
@@ -229,8 +237,7 @@ void TSetOptn1::CancelBtnClick() {
 }
 
 void TSetOptn1::HelpBtnClick() {
-    m_host.state().FRMOPTIONS_FLG = true;
-    m_host.showHelp();
+    m_host.showOptionsHelp();
 }
 
 bool TSetOptn1::eventFilter(QObject* watched, QEvent* event) {

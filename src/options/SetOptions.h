@@ -70,5 +70,7 @@ private:
 
 // The program-wide reference to the options window.
 inline TSetOptn1* SetOptn1 = nullptr;
+// Whether the options window exists: set when it is made, cleared when it goes.
+inline bool OPTIONS_FLG = false;
 
 } // namespace quillane

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "editing/MainState.h"
-
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -14,7 +12,8 @@ class Ui;
 // What the print window needs from the main window.
 class PrintHost {
 public:
-    virtual MainState& state() = 0;
+    // The full path of the picture now shown (empty when none).
+    virtual QString picturePath() const = 0;
     // The standard error display and the program's other dialogs.
     virtual Ui& ui() const = 0;
     // Reads a picture file as it is on disk (not the edited working picture); throws
@@ -22,8 +21,8 @@ public:
     virtual QImage readPictureFile(const QString& path) = 0;
     // The screen position of the main window's left and top edges.
     virtual QPoint mainWindowPosition() const = 0;
-    // Creates the help window when none exists and shows it (it picks its topic from the flags).
-    virtual void showHelp() = 0;
+    // Opens the help window at the print topic, or shows the one that is open.
+    virtual void showPrintHelp() = 0;
     // Where printed pages go: the system's default printer.
     virtual Printer& printer() = 0;
 

@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -63,7 +64,7 @@ TPrint1::TPrint1(PrintHost& host, QWidget* parent) : QDialog(parent), m_host(hos
         FormCreate();
     } catch (...) {
         // No half-made window: the next Print creates a fresh one.
-        m_host.state().PRINT_FLG = false;
+        PRINT_FLG = false;
         Print1 = nullptr;
         throw;
     }
@@ -122,10 +123,9 @@ void TPrint1::createControls() {
 }
 
 void TPrint1::FormCreate() {
-    MainState& main = m_host.state();
-    main.PRINT_FLG = true;
-    const QString& path = main.CURRENT_PATH;
-    const int p = InStrRev(path, main.FILE_DELIM2);
+    PRINT_FLG = true;
+    const QString path = m_host.picturePath();
+    const int p = InStrRev(path, QDir::separator());
     const QString title = p >= 1 ? path.mid(p) : path;
     m_picture = m_host.readPictureFile(path);
     m_printPicture = opaqueView(m_picture);
@@ -170,12 +170,11 @@ void TPrint1::CancelBtnClick() {
 }
 
 void TPrint1::HelpBtnClick() {
-    m_host.state().FRMPRINT_FLG = true;
-    m_host.showHelp();
+    m_host.showPrintHelp();
 }
 
 void TPrint1::FormClose() {
-    m_host.state().PRINT_FLG = false;
+    PRINT_FLG = false;
 }
 
 void TPrint1::closeEvent(QCloseEvent* event) {

@@ -63,5 +63,7 @@ private:
 
 // The program-wide reference to the print window that exists, if any.
 inline TPrint1* Print1 = nullptr;
+// Whether a print window exists: set when one is made, cleared when it closes.
+inline bool PRINT_FLG = false;
 
 } // namespace quillane

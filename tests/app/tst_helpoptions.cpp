@@ -66,27 +66,27 @@ private slots:
         {
             ProgramRun run;
             TMain1& m = run.main();
-            writeStyle(m.STYLE_PATH + "Dark.style", kDarkSheet);
+            writeStyle(m.folders().STYLE_PATH + "Dark.style", kDarkSheet);
             withOptionsOpen(m, [&](TSetOptn1& options) {
                 clickItem(options.ListBox1, "Dark.style");
                 QCOMPARE(styleInForce(), QString(kDarkSheet)); // the preview
-                QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
+                QCOMPARE(m.options().STYLE_NAME, QString("Air.Style"));
                 options.TabControl1->setCurrentWidget(options.TabItem2);
                 options.Edit2->setText(user);
                 options.Edit1->setText(picture);
                 options.TabControl1->setCurrentWidget(options.TabItem1);
                 QTest::mouseClick(options.OKBtn, Qt::LeftButton);
             });
-            QCOMPARE(m.STYLE_NAME, QString("Dark.style"));
+            QCOMPARE(m.options().STYLE_NAME, QString("Dark.style"));
             QVERIFY(m.CURRENT_PATH.isEmpty());
             QVERIFY(run.ui.errors.isEmpty());
         }
         setStyleInForce(QString());
         ProgramRun second;
         TMain1& m = second.main();
-        QCOMPARE(m.STYLE_NAME, QString("Dark.style"));
-        QCOMPARE(m.LOCAL_USER, user);
-        QCOMPARE(m.STARTUP_PICTURE, picture);
+        QCOMPARE(m.options().STYLE_NAME, QString("Dark.style"));
+        QCOMPARE(m.options().LOCAL_USER, user);
+        QCOMPARE(m.options().STARTUP_PICTURE, picture);
         QCOMPARE(styleInForce(), QString(kDarkSheet));
         QVERIFY(m.CURRENT_PATH.isEmpty());
         // The list still opens on its first entry, and the fields show the stored values.
@@ -103,11 +103,11 @@ private slots:
     void cancelKeepsThePreviewAndOkOnOptionsTabRestoresTheStoredStyle() {
         AppFixture app;
         TMain1& m = app.main();
-        writeStyle(m.STYLE_PATH + "Air.Style", "QWidget { color: #101010; }");
-        writeStyle(m.STYLE_PATH + "Dark.style", kDarkSheet);
+        writeStyle(m.folders().STYLE_PATH + "Air.Style", "QWidget { color: #101010; }");
+        writeStyle(m.folders().STYLE_PATH + "Dark.style", kDarkSheet);
         const QString picture = app.path("start.png");
         writePicture(picture, 40, 30);
-        writeStyle(m.STYLE_PATH + "Jet.Style", ""); // emptied: no style
+        writeStyle(m.folders().STYLE_PATH + "Jet.Style", ""); // emptied: no style
         withOptionsOpen(m, [&](TSetOptn1& options) {
             clickItem(options.ListBox1, "Dark.style");
             clickItem(options.ListBox1, "Jet.Style"); // ignored, the preview stays
@@ -115,17 +115,17 @@ private slots:
             QTest::mouseClick(options.CancelBtn, Qt::LeftButton);
         });
         QCOMPARE(styleInForce(), QString(kDarkSheet));
-        QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
+        QCOMPARE(m.options().STYLE_NAME, QString("Air.Style"));
         withOptionsOpen(m, [&](TSetOptn1& options) {
             QCOMPARE(options.ListBox1->selectedItems().value(0)->text(), QString("Dark.style"));
             options.TabControl1->setCurrentWidget(options.TabItem2);
             options.Edit1->setText(picture);
             QTest::mouseClick(options.OKBtn, Qt::LeftButton);
         });
-        QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
+        QCOMPARE(m.options().STYLE_NAME, QString("Air.Style"));
         QCOMPARE(styleInForce(), QString("QWidget { color: #101010; }"));
         QCOMPARE(m.CURRENT_PATH, picture);
-        QVERIFY(!m.HGRIDLINES_FLG && !m.VGRIDLINES_FLG);
+        QVERIFY(!m.options().HGRIDLINES_FLG && !m.options().VGRIDLINES_FLG);
         QVERIFY(app.ui.errors.isEmpty());
     }
 
@@ -191,7 +191,7 @@ private slots:
         QTest::mouseClick(m.CropBtn, Qt::LeftButton);
         QTest::mouseClick(m.HelpBtn, Qt::LeftButton); // the crop window's flag still counts
         QCOMPARE(HelpWin1->memoLines(), HelpTopics::lines(4));
-        QVERIFY(!m.FRMCROP_FLG && !m.FRMOPTIONS_FLG);
+        QVERIFY(!m.helpCallers().crop && !m.helpCallers().options);
     }
 };
 

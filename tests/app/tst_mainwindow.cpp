@@ -1,7 +1,7 @@
 // The main window as the user sees it: controls, regions, the resize rule, tab order, the
 // Menu button and the windows that Help, Options and Print open.
 #include "AppFixture.h"
-#include "app/SplitterBar.h"
+#include "platform/style/SplitterBar.h"
 #include "help/HelpWin.h"
 #include "options/SetOptions.h"
 #include "printing/PrintPict.h"
@@ -182,7 +182,7 @@ private slots:
     void popupMenuItems() {
         AppFixture app;
         QStringList texts;
-        for (QAction* action : app.main().PopupMenu1->actions())
+        for (QAction* action : app.main().Catalogue->PopupMenu1->actions())
             texts << action->text();
         QCOMPARE(texts, (QStringList{"Edit Description", QString(20, '-'), "Delete", "Delete All",
                                      QString(12, '-'), "Sort by Name", "Sort by Date",
@@ -208,14 +208,14 @@ private slots:
         TMain1& m = app.main();
         QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
         THelpWin1* first = HelpWin1;
-        QVERIFY(first && m.HELPWIN_FLG && first->isVisible());
+        QVERIFY(first && HELPWIN_FLG && first->isVisible());
         QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
         QCOMPARE(HelpWin1, first);
         first->close();
-        QVERIFY(!m.HELPWIN_FLG);
-        QTRY_VERIFY(!HelpWin1); // released after its close event
-        m.Help->trigger();      // the pop-up menu's Help opens a new one
-        QVERIFY(HelpWin1 && m.HELPWIN_FLG);
+        QVERIFY(!HELPWIN_FLG);
+        QTRY_VERIFY(!HelpWin1);       // released after its close event
+        m.Catalogue->Help->trigger(); // the pop-up menu's Help opens a new one
+        QVERIFY(HelpWin1 && HELPWIN_FLG);
     }
 
     void optionsWindowIsKept() {
@@ -224,7 +224,7 @@ private slots:
         TSetOptn1* options = SetOptn1;
         QTimer::singleShot(0, options, [options] { options->close(); });
         QTest::mouseClick(m.OptionsBtn, Qt::LeftButton);
-        QVERIFY(m.FRMOPTIONS_FLG && m.OPTIONS_FLG);
+        QVERIFY(m.helpCallers().options && OPTIONS_FLG);
         QCOMPARE(SetOptn1, options); // hidden, not released
         QVERIFY(!options->isVisible());
     }
@@ -238,15 +238,15 @@ private slots:
         for (int press = 0; press < 2; ++press) {
             QTimer::singleShot(0, &m, [&] {
                 seen << Print1;
-                QVERIFY(m.PRINT_FLG);
+                QVERIFY(PRINT_FLG);
                 Print1->close();
             });
             QTest::mouseClick(m.PrintBtn, Qt::LeftButton);
-            QVERIFY(!m.PRINT_FLG);
+            QVERIFY(!PRINT_FLG);
             QTRY_VERIFY(!Print1);
         }
         QCOMPARE(seen.size(), 2);
-        QVERIFY(m.FRMPRINT_FLG);
+        QVERIFY(m.helpCallers().print);
     }
 };
 

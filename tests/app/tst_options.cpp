@@ -3,7 +3,7 @@
 // when the main window closes; a file that is no table is moved aside and said once.
 #include "AppFixture.h"
 #include "FileContents.h"
-#include "app/OptionsStore.h"
+#include "options/OptionsStore.h"
 #include "platform/style/StyleManager.h"
 #include "platform/table/Table.h"
 
@@ -76,8 +76,8 @@ private slots:
         ProgramRun run;
         TMain1& m = run.main();
         m.move(33, 44);
-        m.STYLE_NAME = "Dark.Style";
-        m.LOCAL_USER = "Ann";
+        m.options().STYLE_NAME = "Dark.Style";
+        m.options().LOCAL_USER = "Ann";
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         m.UpDateOptionsFile();
         {
@@ -93,13 +93,13 @@ private slots:
             QVERIFY(file.value("LastUpdated").toDateTime() >= before);
         }
         // A second OK edits that row; no second row appears.
-        m.LOCAL_USER = "Bea";
+        m.options().LOCAL_USER = "Bea";
         m.UpDateOptionsFile();
         QCOMPARE(OptionsFile(folder.path("Options.cds")).rows(), 1);
         const QDateTime written =
             OptionsFile(folder.path("Options.cds")).value("LastUpdated").toDateTime();
 
-        m.STYLE_NAME = "Other.Style"; // not stored by a close
+        m.options().STYLE_NAME = "Other.Style"; // not stored by a close
         m.move(120, 90);
         m.resize(700, 400);
         const QRect frame = m.frameGeometry();
@@ -126,22 +126,22 @@ private slots:
         {
             ProgramRun first;
             TMain1& m = first.main();
-            m.STYLE_NAME = "Test.Style";
-            m.STARTUP_PICTURE = picture;
-            m.LOCAL_USER = "Ann";
-            m.HGRIDLINES_FLG = false;
-            m.VGRIDLINES_FLG = false;
-            m.WINLEFT = 120;
-            m.WINTOP = 90;
-            m.WINHEIGHT = 600;
-            m.WINWIDTH = 700;
+            m.options().STYLE_NAME = "Test.Style";
+            m.options().STARTUP_PICTURE = picture;
+            m.options().LOCAL_USER = "Ann";
+            m.options().HGRIDLINES_FLG = false;
+            m.options().VGRIDLINES_FLG = false;
+            m.options().WINLEFT = 120;
+            m.options().WINTOP = 90;
+            m.options().WINHEIGHT = 600;
+            m.options().WINWIDTH = 700;
             m.UpDateOptionsFile();
         }
         ProgramRun second;
         TMain1& m = second.main();
-        QCOMPARE(m.STYLE_NAME, QString("Test.Style"));
+        QCOMPARE(m.options().STYLE_NAME, QString("Test.Style"));
         QCOMPARE(styleInForce(), QString::fromUtf8(sheet));
-        QVERIFY(!m.HGRIDLINES_FLG && !m.VGRIDLINES_FLG);
+        QVERIFY(!m.options().HGRIDLINES_FLG && !m.options().VGRIDLINES_FLG);
         // Placement: left, top and the outer size, frame included.
         QCOMPARE(m.frameGeometry(), QRect(120, 90, 700, 600));
         // The start-up picture goes through the picture loading: caption, thumbnail, copies.
@@ -163,13 +163,13 @@ private slots:
         writeRow(folder.path("Options.cds"), {{"Top", 70}, {"Width", 650}});
         ProgramRun run;
         TMain1& m = run.main();
-        QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
-        QVERIFY(m.STARTUP_PICTURE.isEmpty() && m.LOCAL_USER.isEmpty());
-        QVERIFY(m.HGRIDLINES_FLG && m.VGRIDLINES_FLG);
-        QCOMPARE(m.WINLEFT, 50);
-        QCOMPARE(m.WINTOP, 70);
-        QCOMPARE(m.WINHEIGHT, 590);
-        QCOMPARE(m.WINWIDTH, 650);
+        QCOMPARE(m.options().STYLE_NAME, QString("Air.Style"));
+        QVERIFY(m.options().STARTUP_PICTURE.isEmpty() && m.options().LOCAL_USER.isEmpty());
+        QVERIFY(m.options().HGRIDLINES_FLG && m.options().VGRIDLINES_FLG);
+        QCOMPARE(m.options().WINLEFT, 50);
+        QCOMPARE(m.options().WINTOP, 70);
+        QCOMPARE(m.options().WINHEIGHT, 590);
+        QCOMPARE(m.options().WINWIDTH, 650);
         QCOMPARE(m.frameGeometry(), QRect(50, 70, 650, 590));
     }
 
@@ -188,7 +188,7 @@ private slots:
         setStyleInForce("QLabel { color: red; }");
         ProgramRun run;
         TMain1& m = run.main();
-        QCOMPARE(m.STYLE_NAME, QString("Missing.Style"));
+        QCOMPARE(m.options().STYLE_NAME, QString("Missing.Style"));
         QCOMPARE(styleInForce(), QString("QLabel { color: red; }"));
         QCOMPARE(m.frameGeometry(), QRect(10, 20, 600, 500));
         QVERIFY(m.CURRENT_PATH.isEmpty());
@@ -214,11 +214,11 @@ private slots:
         QVERIFY(QFile::exists(picture));
         {
             ProgramRun first;
-            first.main().STARTUP_PICTURE = picture;
+            first.main().options().STARTUP_PICTURE = picture;
             first.main().UpDateOptionsFile();
         }
         ProgramRun second;
-        QCOMPARE(second.main().STARTUP_PICTURE, picture);
+        QCOMPARE(second.main().options().STARTUP_PICTURE, picture);
         QCOMPARE(second.main().CURRENT_PATH, picture);
         QVERIFY(second.ui.errors.isEmpty());
     }
@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(m.ClientDataSet2->recordCount(), 1);
         QCOMPARE(run.ui.errors.size(), 1);
 
-        m.LOCAL_USER = "Ann"; // as the options window's OK does: apply, then store
+        m.options().LOCAL_USER = "Ann"; // as the options window's OK does: apply, then store
         m.SetOptions();
         m.UpDateOptionsFile();
         QCOMPARE(run.ui.errors.size(), 2);
@@ -264,7 +264,7 @@ private slots:
             QCOMPARE(run.ui.errors.size(), 1);
             QVERIFY2(run.ui.errors.first().contains("Options.cds"),
                      qPrintable(run.ui.errors.first()));
-            QCOMPARE(run.main().STYLE_NAME, QString("Air.Style"));
+            QCOMPARE(run.main().options().STYLE_NAME, QString("Air.Style"));
             QCOMPARE(run.main().size(), QSize(781, 500));
             // The damaged file is kept as it was; a new empty table takes its place.
             QFile moved(folder.path("Options.cds.damaged"));

@@ -6,7 +6,7 @@
 // installed by the project's setup script.
 #include "AppFixture.h"
 #include "ChildProcess.h"
-#include "app/OptionsStore.h"
+#include "options/OptionsStore.h"
 #include "platform/table/Table.h"
 
 #include <QApplication>

@@ -25,25 +25,26 @@ private slots:
         TMain1& m = app.main();
         QVERIFY(QDir(app.path("Styles")).exists());
         QVERIFY(QDir(app.path("Bmps")).exists());
-        QCOMPARE(m.ROOTPATH, QDir::currentPath());
-        QCOMPARE(m.STYLE_PATH, m.ROOTPATH + "/Styles/");
-        QCOMPARE(m.FILE_DELIM, QString("/"));
-        QCOMPARE(m.STYLE_NAME, QString("Air.Style"));
-        QCOMPARE(m.WINLEFT, 50);
-        QCOMPARE(m.WINTOP, 50);
-        QCOMPARE(m.WINHEIGHT, 590);
-        QCOMPARE(m.WINWIDTH, 520);
-        QVERIFY(m.HGRIDLINES_FLG && m.VGRIDLINES_FLG);
-        QVERIFY(m.CURRENT_PATH.isEmpty() && m.STARTUP_PICTURE.isEmpty() && m.HLDPATH2.isEmpty());
+        QCOMPARE(m.folders().ROOTPATH, QDir::currentPath());
+        QCOMPARE(m.folders().STYLE_PATH, m.folders().ROOTPATH + "/Styles/");
+        QCOMPARE(m.folders().FILE_DELIM, QString("/"));
+        QCOMPARE(m.options().STYLE_NAME, QString("Air.Style"));
+        QCOMPARE(m.options().WINLEFT, 50);
+        QCOMPARE(m.options().WINTOP, 50);
+        QCOMPARE(m.options().WINHEIGHT, 590);
+        QCOMPARE(m.options().WINWIDTH, 520);
+        QVERIFY(m.options().HGRIDLINES_FLG && m.options().VGRIDLINES_FLG);
+        QVERIFY(m.CURRENT_PATH.isEmpty() && m.options().STARTUP_PICTURE.isEmpty() &&
+                m.HLDPATH2.isEmpty());
         QCOMPARE(m.WKIMG_COUNT, 0);
-        QVERIFY(!m.WKCONNECTED);
+        QVERIFY(!m.deviceLink().WKCONNECTED);
         QCOMPARE(m.windowTitle(), QString("Quillane"));
         QVERIFY(m.Image1->Bitmap().isNull());
         QCOMPARE(m.ListBox1->count(), 0);
         // The windows made at start-up set their flags; none of the on-demand ones exist.
-        QVERIFY(m.OPTIONS_FLG && m.CROP_FLG);
-        QVERIFY(!m.PRINT_FLG && !m.HELPWIN_FLG);
-        QVERIFY(!m.FRMOPTIONS_FLG && !m.FRMPRINT_FLG && !m.FRMCROP_FLG);
+        QVERIFY(OPTIONS_FLG && CROP_FLG);
+        QVERIFY(!PRINT_FLG && !HELPWIN_FLG);
+        QVERIFY(!m.helpCallers().options && !m.helpCallers().print && !m.helpCallers().crop);
         QVERIFY(SetOptn1 && CropPict1 && !HelpWin1 && !Print1);
         // The window keeps its designed placement when nothing is stored.
         QCOMPARE(m.size(), QSize(781, 500));

@@ -85,7 +85,7 @@ private slots:
         TMain1& m = app.main();
         QTest::mouseClick(m.CropBtn, Qt::LeftButton);
         QVERIFY(CropPict1 && CropPict1->isVisible());
-        m.STYLE_NAME = "Dark.style";
+        m.options().STYLE_NAME = "Dark.style";
         m.SetOptions();
         QCOMPARE(styleInForce(), QString::fromUtf8(shippedStyle("Dark.style")));
         QVERIFY(meanGrey(m.OpenBtn) < 90);
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(meanGrey(CropPict1) < 90);
 
         CropPict1->hide();
-        m.STYLE_NAME = "Air.Style";
+        m.options().STYLE_NAME = "Air.Style";
         m.SetOptions();
         QVERIFY(meanGrey(&m) > 180);
         CropPict1->show();
@@ -104,7 +104,7 @@ private slots:
         HelpWin1->close();
         QTRY_VERIFY(!HelpWin1);
 
-        m.STYLE_NAME = "Dark.style";
+        m.options().STYLE_NAME = "Dark.style";
         m.SetOptions();
         QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
         QVERIFY(HelpWin1 && meanGrey(HelpWin1->ToolBar1) < 90);
@@ -135,7 +135,7 @@ private slots:
         for (int i = 0; i < 2048; ++i)
             binary += char(i * 53 % 256);
         QVERIFY(writeFileContents(app.path("Styles/Broken.Style"), binary));
-        m.STYLE_NAME = "Broken.Style";
+        m.options().STYLE_NAME = "Broken.Style";
         m.SetOptions();
         QCOMPARE(styleInForce(), QString::fromUtf8(shippedStyle("Air.Style")));
         QVERIFY(meanGrey(&m) > 180);

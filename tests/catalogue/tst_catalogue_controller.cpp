@@ -21,13 +21,15 @@ using namespace quillane::test;
 namespace {
 
 struct FakeHost : CatalogueHost {
-    MainState mainState;
+    ProgramFolders folderNames;
+    QString PARM_FILE;
     mutable TestUi testUi;
     QWidget window;
     QStringList shownPictures;
     int commandLinePictures = 0;
 
-    MainState& state() override { return mainState; }
+    const ProgramFolders& folders() const override { return folderNames; }
+    QString commandLinePicture() const override { return PARM_FILE; }
     Ui& ui() const override { return testUi; }
     QWidget* messageParent() override { return &window; }
     void showPicture(const QString& path) override { shownPictures << path; }
@@ -48,9 +50,7 @@ struct Catalogue {
     std::unique_ptr<CatalogueController> controller;
 
     explicit Catalogue(const QStringList& favoritePaths, const QStringList& historyPaths = {}) {
-        host.mainState.ROOTPATH = folder.path();
-        host.mainState.FILE_DELIM = QStringLiteral("/");
-        host.mainState.FILE_DELIM2 = u'/';
+        host.folderNames = ProgramFolders::at(folder.path());
         if (!favoritePaths.isEmpty())
             writeCatalogue(folder.filePath("Favorites.cds"), favoritePaths);
         if (!historyPaths.isEmpty())
@@ -179,9 +179,8 @@ private slots:
         if (fileExists)
             writeCatalogue(folder.filePath("Favorites.cds"), favorites);
         FakeHost host;
-        host.mainState.ROOTPATH = folder.path();
-        host.mainState.FILE_DELIM = QStringLiteral("/");
-        host.mainState.PARM_FILE = "/p/given.png";
+        host.folderNames = ProgramFolders::at(folder.path());
+        host.PARM_FILE = "/p/given.png";
         QTableView favoritesGrid, historyGrid;
         QTabWidget tabs;
         tabs.addTab(new QWidget, "Favorites");

@@ -129,7 +129,7 @@ private slots:
         const QByteArray otherBefore = fileContents(folder.path(other));
 
         run.ui.answers << yes;
-        m.MnuDelete->trigger();
+        m.Catalogue->MnuDelete->trigger();
         const QString name = target.section('/', -1);
         QCOMPARE(run.ui.questions,
                  QStringList{"Warning: Do You want to Delete: " + name + " from the List ?"});
@@ -153,7 +153,7 @@ private slots:
         AppFixture app;
         TMain1& m = app.main();
         m.TabControl1->setCurrentWidget(m.TabItem2);
-        m.MnuDelete->trigger();
+        m.Catalogue->MnuDelete->trigger();
         QCOMPARE(app.ui.questions, QStringList{"Warning: Do You want to Delete:  from the List ?"});
         QCOMPARE(app.ui.errors.size(), 1);
         QVERIFY(rowsInFile(app.path("Favorites.cds")).isEmpty());
@@ -184,7 +184,7 @@ private slots:
         const QByteArray fileBefore = fileContents(folder.path(fileOf(tab)));
         const QByteArray otherBefore = fileContents(folder.path(other));
         run.ui.answers << yes;
-        m.mnuDelAll->trigger();
+        m.Catalogue->mnuDelAll->trigger();
         QCOMPARE(run.ui.questions, QStringList{question});
         if (yes) {
             QVERIFY(pathsInFile(folder.path(fileOf(tab))).isEmpty());
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(shown(m.Grid1), kByPath);
         QCOMPARE(shown(m.Grid2), kAdded);
         m.TabControl1->setCurrentWidget(tabOf(m, tab));
-        (command == "name" ? m.MenuItem2 : m.MenuItem3)->trigger();
+        (command == "name" ? m.Catalogue->MenuItem2 : m.Catalogue->MenuItem3)->trigger();
         QCOMPARE(shown(m.Grid1), favorites);
         QCOMPARE(shown(m.Grid2), history);
         QCOMPARE(gridOf(m, tab)->currentIndex().row(), 0);
@@ -241,7 +241,7 @@ private slots:
         AppFixture app;
         TMain1& m = app.main();
         m.TabControl1->setCurrentWidget(m.TabItem3);
-        m.MenuItem2->trigger();
+        m.Catalogue->MenuItem2->trigger();
         QCOMPARE(m.Grid2->model()->columnCount(), 0);
         QVERIFY(m.ClientDataSet2->isOpen());
         m.CURRENT_PATH = "/p/a.png";
@@ -256,7 +256,8 @@ private slots:
         ProgramRun run;
         TMain1& m = run.main();
         const QByteArray before = fileContents(folder.path("Favorites.cds"));
-        for (QAction* command : {m.MnuDelete, m.mnuDelAll, m.MenuItem2, m.MenuItem3})
+        for (QAction* command : {m.Catalogue->MnuDelete, m.Catalogue->mnuDelAll,
+                                 m.Catalogue->MenuItem2, m.Catalogue->MenuItem3})
             command->trigger();
         QVERIFY(run.ui.questions.isEmpty());
         QCOMPARE(shown(m.Grid1), kByPath);
@@ -278,7 +279,7 @@ private slots:
         };
         QVERIFY(!editable(m.Grid1, cataloguefield::Description));
         m.TabControl1->setCurrentWidget(m.TabItem3);
-        m.mnuEditDesc->trigger();
+        m.Catalogue->mnuEditDesc->trigger();
         QVERIFY(editable(m.Grid1, cataloguefield::Description));
         QVERIFY(editable(m.Grid1, cataloguefield::Path));
         QVERIFY(!editable(m.Grid1, cataloguefield::ID));
@@ -288,7 +289,7 @@ private slots:
 
         // Typing on the favourites tab edits the Description cell.
         m.TabControl1->setCurrentWidget(m.TabItem2);
-        m.mnuEditDesc->trigger();
+        m.Catalogue->mnuEditDesc->trigger();
         QTRY_COMPARE(QApplication::focusWidget(), m.Grid1);
         QTest::keyClick(m.Grid1, 'S'); // the first key opens the editor
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -306,7 +307,7 @@ private slots:
     void editDescriptionOnADetachedGridShowsTheColumnError() {
         AppFixture app;
         TMain1& m = app.main();
-        m.mnuEditDesc->trigger();
+        m.Catalogue->mnuEditDesc->trigger();
         QCOMPARE(app.ui.errors.size(), 1);
         QVERIFY2(app.ui.errors.first().contains("Column index 2"),
                  qPrintable(app.ui.errors.first()));
@@ -326,7 +327,7 @@ private slots:
         QGestureEvent event({&gesture});
         QApplication::sendEvent(m.Grid1->viewport(), &event);
         QCOMPARE(app.ui.popups, QList<QPoint>{QPoint(200, 200)});
-        QCOMPARE(shownMenu, m.PopupMenu1);
+        QCOMPARE(shownMenu, m.Catalogue->PopupMenu1);
         // The history grid has no gesture handler.
         QGestureEvent other({&gesture});
         QApplication::sendEvent(m.Grid2->viewport(), &other);

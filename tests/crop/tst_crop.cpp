@@ -30,13 +30,13 @@ private slots:
         TCropPict1* startUp = CropPict1;
         QTest::mouseClick(m.CropBtn, Qt::LeftButton);
         QCOMPARE(CropPict1, startUp);
-        QVERIFY(CropPict1->isVisible() && m.FRMCROP_FLG);
+        QVERIFY(CropPict1->isVisible() && m.helpCallers().crop);
         QCOMPARE(fields(), (QStringList{"0", "0", "0", "0"}));
         QCOMPARE(m.Rectangle1->size(), QSize(0, 0));
         QTest::mouseClick(CropPict1->OKBtn, Qt::LeftButton);
         QCOMPARE(m.Image1->firstEnabledEffect(), m.CropEffect1);
         QCOMPARE(m.CropEffect1->clipRect()->size(), QSize(0, 0)); // a crop of no area
-        QVERIFY(!m.CROP_FLG && m.Rectangle1->isHidden());
+        QVERIFY(!CROP_FLG && m.Rectangle1->isHidden());
         QTRY_VERIFY(!CropPict1);
     }
 
@@ -48,9 +48,9 @@ private slots:
         const QPointer<TCropPict1> startUp = CropPict1;
         CropPict1->close();
         QTRY_VERIFY(!startUp); // released; a new window may take its address
-        QVERIFY(!CropPict1 && !m.CROP_FLG);
+        QVERIFY(!CropPict1 && !CROP_FLG);
         QTest::mouseClick(m.CropBtn, Qt::LeftButton);
-        QVERIFY(CropPict1 && m.CROP_FLG);
+        QVERIFY(CropPict1 && CROP_FLG);
         QCOMPARE(fields(), (QStringList{"0", "0", "640", "480"}));
         QCOMPARE(m.Rectangle1->geometry(), QRect(10, 10, 620, 460));
     }
@@ -61,10 +61,10 @@ private slots:
         QTest::mouseClick(m.InvertBtn, Qt::LeftButton);
         QTest::mouseClick(m.CropBtn, Qt::LeftButton);
         QVERIFY(!m.Image1->firstEnabledEffect());
-        m.FRMCROP_FLG = false;
+        m.helpCallers().crop = false;
         QTest::mouseClick(CropPict1->HelpBtn, Qt::LeftButton);
         // The new help window opens at the crop topic and clears the flag it used.
-        QVERIFY(!m.FRMCROP_FLG && m.HELPWIN_FLG && HelpWin1);
+        QVERIFY(!m.helpCallers().crop && HELPWIN_FLG && HelpWin1);
         QCOMPARE(HelpWin1->memoLines(), HelpTopics::lines(4));
     }
 };

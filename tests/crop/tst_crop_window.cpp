@@ -18,7 +18,6 @@ using namespace quillane::test;
 namespace {
 
 struct FakeHost : CropHost {
-    MainState mainState;
     mutable TestUi testUi;
     QSize picture{0, 0}; // no picture yet
     PictureControl view;
@@ -27,13 +26,12 @@ struct FakeHost : CropHost {
     int helpShown = 0;
 
     FakeHost() { effect.setEnabled(false); }
-    MainState& state() override { return mainState; }
     Ui& ui() const override { return testUi; }
     QSize pictureSize() const override { return picture; }
     CropFrame& cropFrame() override { return frame; }
     CropEffect& cropEffect() override { return effect; }
     void repaintPicture() override { view.update(); }
-    void showHelp() override { ++helpShown; }
+    void showCropHelp() override { ++helpShown; } // at the crop topic
 };
 
 QStringList fields(TCropPict1& w) {
@@ -76,7 +74,7 @@ private slots:
         host.view.show();
         host.picture = QSize(640, 480);
         auto* window = new TCropPict1(host);
-        QVERIFY(host.mainState.CROP_FLG && CropPict1 == window);
+        QVERIFY(CROP_FLG && CropPict1 == window);
         QCOMPARE(fields(*window), (QStringList{"0", "0", "640", "480"}));
         QCOMPARE(host.frame.geometry(), QRect(10, 10, 620, 460));
         QVERIFY(host.frame.isVisible());
@@ -89,7 +87,7 @@ private slots:
         QTest::mouseClick(window->OKBtn, Qt::LeftButton);
         QVERIFY(host.effect.Enabled());
         QCOMPARE(*host.effect.clipRect(), QRect(12, 0, 88, 90));
-        QVERIFY(!host.mainState.CROP_FLG && host.frame.isHidden());
+        QVERIFY(!CROP_FLG && host.frame.isHidden());
         QTRY_VERIFY(!CropPict1);
     }
 
@@ -112,7 +110,7 @@ private slots:
         QTest::mouseClick(window->CancelBtn, Qt::LeftButton);
         QVERIFY(host.frame.isHidden());
         QVERIFY(!host.effect.Enabled());
-        QVERIFY(!host.mainState.CROP_FLG);
+        QVERIFY(!CROP_FLG);
         QTRY_VERIFY(!CropPict1);
     }
 
@@ -120,8 +118,7 @@ private slots:
         FakeHost host;
         auto* window = new TCropPict1(host);
         QTest::mouseClick(window->HelpBtn, Qt::LeftButton);
-        QVERIFY(host.mainState.FRMCROP_FLG);
-        QCOMPARE(host.helpShown, 1);
+        QCOMPARE(host.helpShown, 1); // the crop topic's call
         delete window;
     }
 };

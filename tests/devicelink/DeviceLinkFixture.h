@@ -4,7 +4,6 @@
 #include "TestUi.h"
 #include "devicelink/DeviceLink.h"
 
-#include <QComboBox>
 #include <QPainter>
 
 namespace quillane::test {
@@ -12,14 +11,13 @@ namespace quillane::test {
 // A main window reduced to what the device link sees of it.
 class FakeLinkHost : public DeviceLinkHost {
 public:
-    MainState& state() override { return m_state; }
     QImage workingPicture() const override { return picture; }
     void showReceivedPicture(const QImage& received) override {
         picture = received;
         ++shown;
     }
     void setSendEnabled(bool enabled) override { sendEnabled = enabled; }
-    QComboBox* peerList() override { return &list; }
+    PeerList& peerList() override { return list; }
 
     QStringList entries() const {
         QStringList texts;
@@ -28,11 +26,10 @@ public:
         return texts;
     }
 
-    MainState m_state;
     QImage picture;
     int shown = 0;
     bool sendEnabled = false;
-    QComboBox list;
+    PeerList list;
 };
 
 // One copy of the program's device link, started as the show sequence starts it.

@@ -76,7 +76,7 @@ private slots:
         QVERIFY2(listsAfterSearch(copy, expected), qPrintable(copy.host.entries().join('|')));
         QCOMPARE(copy.host.list.currentIndex(), 0);
         QVERIFY(copy.host.sendEnabled);
-        QVERIFY(copy.host.state().WKCONNECTED);
+        QVERIFY(copy.link.WKCONNECTED);
     }
 
     // A name a peer chose cannot forge entries or carry control characters into the list;
@@ -86,7 +86,7 @@ private slots:
         LinkPeer peer("Velloran", "VelloranApp1:a\nVelloranApp1:\x1b[2Jb");
         QVERIFY2(listsAfterSearch(copy, {"VelloranApp1:a\\x0aVelloranApp1:\\x1b[2Jb"}),
                  qPrintable(copy.host.entries().join('|')));
-        QCOMPARE(copy.host.list.itemData(0).value<ProfileInfo>().identifier,
+        QCOMPARE(copy.host.list.profile(0).identifier,
                  peer.profile.identifier());
     }
 
@@ -131,11 +131,11 @@ private slots:
         LinkedCopy copy;
         LinkPeer peer("Velloran", "VelloranApp1:1");
         QVERIFY(listsAfterSearch(copy, {"VelloranApp1:1"}));
-        copy.host.state().WKCONNECTED = false;
+        copy.link.WKCONNECTED = false;
         copy.host.picture = paintedPicture(8, 8, Qt::blue);
         QSignalSpy received(&peer.profile, &AppProfile::resourceReceived);
         copy.link.SendPictBtnClick();
-        QVERIFY(copy.host.state().WKCONNECTED);
+        QVERIFY(copy.link.WKCONNECTED);
         QVERIFY(received.wait(5000));
     }
 
@@ -151,7 +151,7 @@ private slots:
 
     void sendWithNothingShownOrNoPeerChosen() {
         LinkedCopy copy;
-        copy.host.state().WKCONNECTED = false;
+        copy.link.WKCONNECTED = false;
         copy.link.SendPictBtnClick(); // no picture: nothing at all
         copy.host.picture = paintedPicture(8, 8, Qt::blue);
         try {
@@ -160,7 +160,7 @@ private slots:
         } catch (const FacilityError& error) {
             QCOMPARE(error.message(), QString("Argument out of range"));
         }
-        QVERIFY(!copy.host.state().WKCONNECTED);
+        QVERIFY(!copy.link.WKCONNECTED);
     }
 
     void searchingAgainDropsTheListAndThePairings() {

@@ -22,10 +22,9 @@ namespace {
 
 class FakeHelpHost : public HelpHost {
 public:
-    MainState main;
+    HelpTopics::Callers callers; // who asked for help since the last window was made
     QString tab = QStringLiteral("Pictures");
     QPoint position{70, 30};
-    MainState& state() override { return main; }
     QString activeTabCaption() const override { return tab; }
     QPoint mainWindowPosition() const override { return position; }
 };
@@ -33,7 +32,7 @@ public:
 // The help window of one test, closed and released at the end of its scope.
 struct OpenHelp {
     THelpWin1* window;
-    explicit OpenHelp(HelpHost& host) : window(showHelpWindow(host)) {}
+    explicit OpenHelp(FakeHelpHost& host) : window(showHelpWindow(host, host.callers)) {}
     ~OpenHelp() { delete HelpWin1; }
     THelpWin1* operator->() const { return window; }
 };
@@ -146,13 +145,13 @@ private slots:
 
         FakeHelpHost host;
         host.tab = tab;
-        host.main.FRMCROP_FLG = crop;
-        host.main.FRMPRINT_FLG = print;
-        host.main.FRMOPTIONS_FLG = options;
+        host.callers.crop = crop;
+        host.callers.print = print;
+        host.callers.options = options;
         OpenHelp help(host);
         QCOMPARE(help->memoLines(), HelpTopics::lines(topic));
-        QVERIFY(!host.main.FRMCROP_FLG && !host.main.FRMPRINT_FLG && !host.main.FRMOPTIONS_FLG);
-        QVERIFY(host.main.HELPWIN_FLG);
+        QVERIFY(!host.callers.crop && !host.callers.print && !host.callers.options);
+        QVERIFY(HELPWIN_FLG);
         QCOMPARE(help->ListBox1->currentRow(), 0);
         QCOMPARE(help->ListBox1->currentItem()->text(), QString("Edit Photos"));
         QCOMPARE(help->frameGeometry().topLeft(), host.position);
@@ -162,20 +161,20 @@ private slots:
     void oneWindowAtATimeReleasedOnClose() {
         FakeHelpHost host;
         host.tab = "Favorites";
-        THelpWin1* first = showHelpWindow(host);
+        THelpWin1* first = showHelpWindow(host, host.callers);
         QVERIFY(first->isVisible() && HelpWin1 == first);
         // A further press only brings it forward; its flag stays set for the next window.
-        host.main.FRMPRINT_FLG = true;
-        QCOMPARE(showHelpWindow(host), first);
+        host.callers.print = true;
+        QCOMPARE(showHelpWindow(host, host.callers), first);
         QCOMPARE(first->memoLines(), HelpTopics::lines(2));
-        QVERIFY(host.main.FRMPRINT_FLG);
+        QVERIFY(host.callers.print);
         QPointer<THelpWin1> closed = first;
         first->close();
-        QVERIFY(!host.main.HELPWIN_FLG);
+        QVERIFY(!HELPWIN_FLG);
         QTRY_VERIFY(!closed);
         QVERIFY(!HelpWin1);
-        THelpWin1* second = showHelpWindow(host);
-        QVERIFY(second && host.main.HELPWIN_FLG);
+        THelpWin1* second = showHelpWindow(host, host.callers);
+        QVERIFY(second && HELPWIN_FLG);
         QCOMPARE(second->memoLines(), HelpTopics::lines(5));
     }
 
@@ -204,7 +203,7 @@ private slots:
         help->PreviousBtnClick();
         QVERIFY(help->ListBox1->selectedItems().isEmpty());
         QCOMPARE(help->memoLines(), HelpTopics::lines(1));
-        host.main.FRMCROP_FLG = true; // only a new window looks at the flags
+        host.callers.crop = true; // only a new window looks at the flags
         help->NextBtnClick();
         QCOMPARE(help->ListBox1->selectedItems().first()->text(), QString("Edit Photos"));
         QCOMPARE(help->memoLines(), HelpTopics::lines(1));
@@ -212,7 +211,7 @@ private slots:
 
     void contentsCalloutAndListDoubleClick() {
         FakeHelpHost host;
-        host.main.FRMOPTIONS_FLG = true;
+        host.callers.options = true;
         OpenHelp help(host);
         QVERIFY(QTest::qWaitForWindowExposed(help.window));
         QVERIFY(!help->CalloutPanel1->isVisible());
@@ -307,8 +306,8 @@ private slots:
             ran = true;
             const auto endAtOnce = qScopeGuard([&] { caller.reject(); }); // also on failure
             QCOMPARE(QApplication::activeModalWidget(), &caller);
-            host.main.FRMOPTIONS_FLG = true;
-            THelpWin1* help = showHelpWindow(host);
+            host.callers.options = true;
+            THelpWin1* help = showHelpWindow(host, host.callers);
             QVERIFY(QTest::qWaitForWindowExposed(help));
             help->resize(300, 120); // small enough to scroll
             clickThroughWindow(help->NextBtn);

@@ -27,15 +27,18 @@ namespace {
 // Records what the window asks of the main window, with the state each call saw.
 class FakeHost : public OptionsHost, public HelpHost {
 public:
-    MainState main;
+    StoredOptions main;
+    HelpTopics::Callers helpCallers;
+    PeerList peers;
     mutable TestUi dialogs;
     QPoint position{40, 60};
     QStringList calls;
     QString styleNameAtSetOptions;
     QString userAtSetOptions;
 
-    FakeHost() { main.STYLE_PATH = QStringLiteral("/styles/"); }
-    MainState& state() override { return main; }
+    StoredOptions& options() override { return main; }
+    QString stylePath() const override { return QStringLiteral("/styles/"); }
+    PeerList& peerList() override { return peers; }
     Ui& ui() const override { return dialogs; }
     QPoint mainWindowPosition() const override { return position; }
     QString activeTabCaption() const override { return QStringLiteral("Pictures"); }
@@ -50,7 +53,10 @@ public:
     }
     void UpDateOptionsFile() override { calls << "UpDateOptionsFile"; }
     void connectLink() override { calls << "connectLink"; }
-    void showHelp() override { showHelpWindow(*this); }
+    void showOptionsHelp() override {
+        helpCallers.options = true;
+        showHelpWindow(*this, helpCallers);
+    }
 };
 
 // One options window for one test, as the program keeps it: created once, shown for each
@@ -163,7 +169,7 @@ private slots:
 
     void creationFixesPlaceAndFlag() {
         Options o;
-        QVERIFY(o.host.main.OPTIONS_FLG);
+        QVERIFY(OPTIONS_FLG);
         o.host.position = QPoint(500, 400); // the main window moves later: no effect
         o.open();
         QCOMPARE(o->frameGeometry().topLeft(), QPoint(40, 210));
@@ -224,7 +230,7 @@ private slots:
         QVERIFY(!o->isVisible());
         QCOMPARE(o.host.calls.size(), 2);
         QCOMPARE(o.host.main.LOCAL_USER, QString("Ann"));
-        QVERIFY(o.host.main.OPTIONS_FLG);
+        QVERIFY(OPTIONS_FLG);
         o.open();
         QCOMPARE(o->ListBox1->selectedItems().value(0)->text(), QString("Vapor.Style"));
         QCOMPARE(o->Edit2->text(), QString("Ann"));
@@ -322,8 +328,8 @@ private slots:
             const auto endAtOnce = qScopeGuard([&] { o->CancelBtnClick(); }); // also on failure
             QCOMPARE(QApplication::activeModalWidget(), o.window);
             QTest::mouseClick(o->HelpBtn, Qt::LeftButton);
-            QVERIFY(HelpWin1 && o.host.main.HELPWIN_FLG);
-            QVERIFY(!o.host.main.FRMOPTIONS_FLG); // used and cleared by the new help window
+            QVERIFY(HelpWin1 && HELPWIN_FLG);
+            QVERIFY(!o.host.helpCallers.options); // used and cleared by the new help window
             QCOMPARE(HelpWin1->memoLines(), HelpTopics::lines(6));
             QVERIFY(QTest::qWaitForWindowExposed(HelpWin1));
             QPushButton* next = HelpWin1->NextBtn;

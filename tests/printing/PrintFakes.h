@@ -125,7 +125,7 @@ private:
 // The main window as the print window sees it.
 class FakePrintHost : public PrintHost {
 public:
-    MainState main;
+    QString CURRENT_PATH; // the picture the main window shows
     mutable TestUi testUi;
     RecordingPrinter recorder;
     Printer* usedPrinter = &recorder;
@@ -133,8 +133,7 @@ public:
     int helpShown = 0;
     int reads = 0;
 
-    FakePrintHost() { main.FILE_DELIM2 = u'/'; }
-    MainState& state() override { return main; }
+    QString picturePath() const override { return CURRENT_PATH; }
     Ui& ui() const override { return testUi; }
     QImage readPictureFile(const QString& path) override {
         ++reads;
@@ -145,7 +144,7 @@ public:
         return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     QPoint mainWindowPosition() const override { return position; }
-    void showHelp() override { ++helpShown; }
+    void showPrintHelp() override { ++helpShown; } // at the print topic
     Printer& printer() override { return *usedPrinter; }
 };
 

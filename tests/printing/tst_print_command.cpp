@@ -40,14 +40,14 @@ private slots:
         for (int press = 0; press < 2; ++press) {
             print(m, [&](TPrint1& window) {
                 ++windows;
-                QVERIFY(m.PRINT_FLG && m.FRMPRINT_FLG);
+                QVERIFY(PRINT_FLG && m.helpCallers().print);
                 QCOMPARE(window.Edit1->text(), QStringLiteral("beach.png"));
                 QCOMPARE(window.Edit2->text(), app.path("beach.png"));
                 QCOMPARE(window.picture().convertToFormat(QImage::Format_RGB32),
                          saved.convertToFormat(QImage::Format_RGB32));
                 window.Edit1->setText(QStringLiteral("changed"));
             });
-            QVERIFY(!m.PRINT_FLG);
+            QVERIFY(!PRINT_FLG);
             QTRY_VERIFY(!Print1);
         }
         QCOMPARE(windows, 2); // each press a fresh window, filled anew
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(app.ui.errors.size(), 1);
         QVERIFY2(app.ui.errors.first().startsWith("Loading bitmap failed"),
                  qPrintable(app.ui.errors.first()));
-        QVERIFY(!Print1 && !m.PRINT_FLG);
+        QVERIFY(!Print1 && !PRINT_FLG);
 
         writePicture(app.path("p.png"), 32, 32);
         app.open(app.path("p.png"));

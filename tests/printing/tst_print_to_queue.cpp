@@ -107,7 +107,7 @@ private slots:
         });
         QTest::mouseClick(app.main().PrintBtn, Qt::LeftButton);
         QCOMPARE(app.ui.errors, QStringList());
-        QVERIFY(!app.main().PRINT_FLG);
+        QVERIFY(!PRINT_FLG);
 
         // Wait for the spooler to finish the job and cups-pdf to leave its file.
         const QDir folder(cupsPdfFolder());

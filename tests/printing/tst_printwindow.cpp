@@ -23,7 +23,7 @@ struct Fixture {
     QImage picture = quarters(160, 120);
     Fixture() {
         picture.save(path);
-        host.main.CURRENT_PATH = path;
+        host.CURRENT_PATH = path;
     }
     ~Fixture() { delete Print1; }
 };
@@ -82,7 +82,7 @@ private slots:
         Fixture f;
         auto* window = new TPrint1(f.host);
         QCOMPARE(Print1, window);
-        QVERIFY(f.host.main.PRINT_FLG);
+        QVERIFY(PRINT_FLG);
         QCOMPARE(f.host.reads, 1);
         QCOMPARE(window->picture().convertToFormat(QImage::Format_RGB32), f.picture);
         QVERIFY(!window->Image1->pixmap().isNull());
@@ -98,7 +98,7 @@ private slots:
         Fixture f;
         const QString previous = QDir::currentPath();
         QDir::setCurrent(f.folder.path());
-        f.host.main.CURRENT_PATH = QStringLiteral("beach.png");
+        f.host.CURRENT_PATH = QStringLiteral("beach.png");
         auto* window = new TPrint1(f.host);
         QDir::setCurrent(previous);
         QCOMPARE(window->Edit1->text(), QStringLiteral("beach.png"));
@@ -108,7 +108,7 @@ private slots:
     // The load error goes to the caller; nothing of the window is left, so Print works again.
     void unloadablePictureLeavesNoWindow() {
         Fixture f;
-        f.host.main.CURRENT_PATH = f.folder.filePath("gone.png");
+        f.host.CURRENT_PATH = f.folder.filePath("gone.png");
         try {
             new TPrint1(f.host);
             QFAIL("created a window without its picture");
@@ -117,11 +117,11 @@ private slots:
                      "Loading bitmap failed (" + f.folder.filePath("gone.png") + ").");
         }
         QVERIFY(!Print1);
-        QVERIFY(!f.host.main.PRINT_FLG);
-        f.host.main.CURRENT_PATH = f.path;
+        QVERIFY(!PRINT_FLG);
+        f.host.CURRENT_PATH = f.path;
         auto* window = new TPrint1(f.host);
         QCOMPARE(Print1, window);
-        QVERIFY(f.host.main.PRINT_FLG);
+        QVERIFY(PRINT_FLG);
     }
 
     // Each OK is one whole one-page document numbered 1, with the title and description as
@@ -149,7 +149,7 @@ private slots:
             QCOMPARE(page.pictures.first().convertToFormat(QImage::Format_RGB32), f.picture);
         }
         QVERIFY(window->isVisible());
-        QVERIFY(f.host.main.PRINT_FLG);
+        QVERIFY(PRINT_FLG);
         QVERIFY(f.host.testUi.errors.isEmpty());
     }
 
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(f.host.testUi.errors, QStringList{message});
         QVERIFY(f.host.recorder.printed.isEmpty());
         QCOMPARE(f.host.recorder.abandoned, atBegin ? 0 : 1);
-        QVERIFY(window->isVisible() && f.host.main.PRINT_FLG);
+        QVERIFY(window->isVisible() && PRINT_FLG);
         // Once the printer works, the next OK prints.
         f.host.recorder.failAtBegin.clear();
         f.host.recorder.failAtFinish.clear();
@@ -188,7 +188,7 @@ private slots:
         window->show();
         QTest::mouseClick(window->OKBtn, Qt::LeftButton);
         QCOMPARE(f.host.testUi.errors, QStringList{"There is no default printer."});
-        QVERIFY(window->isVisible() && f.host.main.PRINT_FLG);
+        QVERIFY(window->isVisible() && PRINT_FLG);
     }
 
     void cancelAndEscapeCloseAndClearTheFlag_data() {
@@ -205,7 +205,7 @@ private slots:
             QTest::keyClick(window, Qt::Key_Escape);
         else
             QTest::mouseClick(window->CancelBtn, Qt::LeftButton);
-        QVERIFY(!f.host.main.PRINT_FLG);
+        QVERIFY(!PRINT_FLG);
         QTRY_VERIFY(!Print1); // released
         QVERIFY(f.host.recorder.printed.isEmpty());
     }
@@ -214,9 +214,8 @@ private slots:
         Fixture f;
         auto* window = new TPrint1(f.host);
         QTest::mouseClick(window->HelpBtn, Qt::LeftButton);
-        QVERIFY(f.host.main.FRMPRINT_FLG);
-        QCOMPARE(f.host.helpShown, 1);
-        QVERIFY(f.host.main.PRINT_FLG);
+        QCOMPARE(f.host.helpShown, 1); // the print topic's call
+        QVERIFY(PRINT_FLG);
     }
 };
 

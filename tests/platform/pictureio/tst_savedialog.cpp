@@ -173,4 +173,4 @@ private slots:
 };
 
 QTEST_MAIN(SavePictureTest)
-#include "tst_savepicture.moc"
+#include "tst_savedialog.moc"

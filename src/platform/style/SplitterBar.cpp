@@ -1,4 +1,4 @@
-#include "app/SplitterBar.h"
+#include "platform/style/SplitterBar.h"
 
 #include <QMouseEvent>
 #include <algorithm>

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "editing/Adjustment.h"
+#include "editing/FloatSlider.h"
+#include "editing/HueSlider.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+namespace quillane {
+
+// The side panel of the main window: the five adjustment sliders with their captions and the
+// four one-shot commands, laid out as designed. A click on any of its buttons takes the focus,
+// so a slider that had it commits before the command runs.
+class AdjustmentPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit AdjustmentPanel(QWidget* parent);
+
+    FloatSlider* slider(SliderKind kind) const;
+
+    FloatSlider* TrackBar1; // contrast
+    FloatSlider* TrackBar2; // brightness
+    HueSlider* HueTrackBar1;
+    FloatSlider* TrackBar3; // blur
+    FloatSlider* TrackBar4; // rotation
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QPushButton* CropBtn;
+    QPushButton* FlipBtn;
+    QPushButton* InvertBtn;
+    QPushButton* MonoBtn;
+};
+
+// A command button as the main window has them: placed by hand, taking the focus when clicked.
+QPushButton* makeCommandButton(const QString& name, const QString& text, QRect geometry,
+                               QWidget* parent);
+// Orders Tab through `widgets` as listed.
+void chainTabOrder(const QList<QWidget*>& widgets);
+
+} // namespace quillane

@@ -1,0 +1,151 @@
+#include "options/OptionsStore.h"
+
+#include "platform/core/FacilityError.h"
+#include "platform/core/Ui.h"
+#include "platform/table/Table.h"
+
+namespace quillane {
+
+namespace {
+
+const QString kStyle = QStringLiteral("Style");
+const QString kStartPicture = QStringLiteral("StartPicture");
+const QString kUseHGrid = QStringLiteral("UseHGrid");
+const QString kUseVGrid = QStringLiteral("UseVGrid");
+const QString kLastUpdated = QStringLiteral("LastUpdated");
+const QString kLeft = QStringLiteral("Left");
+const QString kTop = QStringLiteral("Top");
+const QString kHeight = QStringLiteral("Height");
+const QString kWidth = QStringLiteral("Width");
+const QString kLocalUser = QStringLiteral("LocalUser");
+
+// Every operation lets the file go when it is done, also when it fails.
+struct ClosesTable {
+    Table& table;
+    ~ClosesTable() { table.close(); }
+};
+
+// Puts the first row by ID into editing, appending one when the table is empty.
+void editFirstRow(Table& table) {
+    table.setIndexFieldNames(QStringLiteral("ID"));
+    if (table.isEmpty()) {
+        table.append();
+        return;
+    }
+    table.first();
+    table.edit();
+}
+
+void readText(const Table& table, const QString& field, QString& into) {
+    if (!table.isNull(field))
+        into = table.text(field);
+}
+
+void readBool(const Table& table, const QString& field, bool& into) {
+    if (!table.isNull(field))
+        into = table.value(field).toBool();
+}
+
+void readInt(const Table& table, const QString& field, int& into) {
+    if (!table.isNull(field))
+        into = table.value(field).toInt();
+}
+
+void writePlacement(Table& table, const StoredOptions& options) {
+    table.setValue(kLeft, options.WINLEFT);
+    table.setValue(kTop, options.WINTOP);
+    table.setValue(kHeight, options.WINHEIGHT);
+    table.setValue(kWidth, options.WINWIDTH);
+}
+
+} // namespace
+
+FieldDefs optionFields() {
+    return {{QStringLiteral("ID"), FieldType::AutoInc, 0, false},
+            {kStyle, FieldType::Text, 25, false},
+            {kStartPicture, FieldType::Text, 150, true},
+            {kUseHGrid, FieldType::Boolean, 0, false},
+            {kUseVGrid, FieldType::Boolean, 0, false},
+            {kLastUpdated, FieldType::DateTime, 0, false},
+            {kLeft, FieldType::Integer, 0, false},
+            {kTop, FieldType::Integer, 0, false},
+            {kHeight, FieldType::Integer, 0, false},
+            {kWidth, FieldType::Integer, 0, false},
+            {kLocalUser, FieldType::Text, 25, false}};
+}
+
+bool readOptionsRow(Table& table, StoredOptions& options) {
+    table.setIndexFieldNames(QStringLiteral("ID"));
+    if (table.isEmpty())
+        return false;
+    table.first();
+    readText(table, kStyle, options.STYLE_NAME);
+    readText(table, kStartPicture, options.STARTUP_PICTURE);
+    readBool(table, kUseHGrid, options.HGRIDLINES_FLG);
+    readBool(table, kUseVGrid, options.VGRIDLINES_FLG);
+    readInt(table, kLeft, options.WINLEFT);
+    readInt(table, kTop, options.WINTOP);
+    readInt(table, kHeight, options.WINHEIGHT);
+    readInt(table, kWidth, options.WINWIDTH);
+    readText(table, kLocalUser, options.LOCAL_USER);
+    return true;
+}
+
+void writeOptionsRow(Table& table, const StoredOptions& options, const QDateTime& now) {
+    editFirstRow(table);
+    table.setValue(kStyle, options.STYLE_NAME);
+    table.setValue(kStartPicture, options.STARTUP_PICTURE);
+    table.setValue(kUseHGrid, options.HGRIDLINES_FLG);
+    table.setValue(kUseVGrid, options.VGRIDLINES_FLG);
+    table.setValue(kLastUpdated, now);
+    writePlacement(table, options);
+    table.setValue(kLocalUser, options.LOCAL_USER);
+    table.post();
+}
+
+bool writePlacementRow(Table& table, const StoredOptions& options) {
+    table.setIndexFieldNames(QStringLiteral("ID"));
+    if (table.isEmpty())
+        return false;
+    table.first();
+    table.edit();
+    writePlacement(table, options);
+    table.post();
+    return true;
+}
+
+bool OptionsStore::read(const QString& path, StoredOptions& options) {
+    m_table.setFileName(path);
+    const ClosesTable closes{m_table};
+    // The show sequence must go on whatever the file holds: a failure here leaves the
+    // defaults standing and is reported once.
+    try {
+        const OpenOutcome outcome = m_table.openOrRecover(optionFields());
+        if (outcome.status == OpenOutcome::Status::Recovered)
+            m_ui.showError(m_messageParent, outcome.message);
+        if (outcome.status != OpenOutcome::Status::Opened)
+            return false; // a new, empty table: nothing to read
+        return readOptionsRow(m_table, options);
+    } catch (const FacilityError& error) {
+        m_ui.showError(m_messageParent, error.message());
+        return false;
+    }
+}
+
+void OptionsStore::write(const QString& path, const StoredOptions& options, const QDateTime& now) {
+    m_table.setFileName(path);
+    const ClosesTable closes{m_table};
+    const OpenOutcome outcome = m_table.openOrRecover(optionFields());
+    if (outcome.status == OpenOutcome::Status::Recovered)
+        m_ui.showError(m_messageParent, outcome.message);
+    writeOptionsRow(m_table, options, now);
+}
+
+void OptionsStore::writePlacement(const QString& path, const StoredOptions& options) {
+    m_table.setFileName(path);
+    const ClosesTable closes{m_table};
+    m_table.open(optionFields());
+    writePlacementRow(m_table, options);
+}
+
+} // namespace quillane
