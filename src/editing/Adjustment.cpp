@@ -27,8 +27,10 @@ void keepColourSpace(const QImage& input, QImage& target) {
 // The part `region` of a premultiplied ARGB32 picture, sharing its pixels (read only); the
 // picture must outlive it.
 QImage partOf(const QImage& picture, QRect region) {
-    return QImage(picture.constScanLine(region.y()) + qsizetype(region.x()) * 4, region.width(),
-                  region.height(), picture.bytesPerLine(), picture.format());
+    QImage part(picture.constScanLine(region.y()) + qsizetype(region.x()) * 4, region.width(),
+                region.height(), picture.bytesPerLine(), picture.format());
+    part.setColorSpace(picture.colorSpace()); // read-only pixels: tagging copies nothing
+    return part;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/pictureio/DecoderProtocol.h"
 #include "platform/pictureio/SharedPixels.h"
 
+#include <QColorSpace>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QtDebug>
@@ -219,15 +220,21 @@ DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& exte
         return lost(received < 0);
 
     const qint64 lineBytes = qint64(reply.width) * 4;
-    const bool sound =
-        reply.magic == kReplyMagic && reply.status == Decoded && pixelsFd >= 0 && reply.width > 0 &&
-        reply.height > 0 && qint64(reply.width) * reply.height <= pixelBudget &&
-        reply.bytesPerLine >= lineBytes && reply.bytesPerLine % 4 == 0 &&
-        hasSealedSize(pixelsFd, std::size_t(reply.bytesPerLine) * std::size_t(reply.height));
+    const std::size_t pixelBytes = std::size_t(reply.bytesPerLine) * std::size_t(reply.height);
+    const bool sound = reply.magic == kReplyMagic && reply.status == Decoded && pixelsFd >= 0 &&
+                       reply.width > 0 && reply.height > 0 &&
+                       qint64(reply.width) * reply.height <= pixelBudget &&
+                       reply.bytesPerLine >= lineBytes && reply.bytesPerLine % 4 == 0 &&
+                       reply.profileBytes >= 0 && reply.profileBytes <= kMaxProfileBytes &&
+                       hasSealedSize(pixelsFd, pixelBytes + std::size_t(reply.profileBytes));
     if (sound) {
         picture =
             mapSharedPicture(pixelsFd, reply.width, reply.height, qsizetype(reply.bytesPerLine),
                              QImage::Format_ARGB32_Premultiplied);
+        // The pixels keep the file's values; their colour space says how to show them.
+        if (!picture.isNull() && reply.profileBytes > 0)
+            picture.setColorSpace(QColorSpace::fromIccProfile(
+                readSharedBytes(pixelsFd, pixelBytes, std::size_t(reply.profileBytes))));
     }
     if (pixelsFd >= 0)
         close(pixelsFd);

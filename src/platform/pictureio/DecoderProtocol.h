@@ -23,14 +23,20 @@ struct Request {
 
 enum Status : qint32 { Decoded = 0, NotAPicture = 1 };
 
-// With Decoded, the message carries a sealed memfd of at least bytesPerLine * height bytes
-// holding premultiplied ARGB32 lines.
+// The largest colour profile that travels with a picture; a larger one is left behind (the
+// picture is then untagged). Real profiles, lookup tables included, stay far below it.
+inline constexpr qint64 kMaxProfileBytes = 4 << 20;
+
+// With Decoded, the message carries a sealed memfd of at least bytesPerLine * height +
+// profileBytes bytes: premultiplied ARGB32 lines, then the picture's ICC colour profile
+// (none when profileBytes is 0).
 struct Reply {
     quint32 magic = kReplyMagic;
     qint32 status = NotAPicture;
     qint32 width = 0;
     qint32 height = 0;
     qint64 bytesPerLine = 0;
+    qint64 profileBytes = 0;
 };
 
 // Sends one message with an optional descriptor (-1 for none). False when the peer is gone.

@@ -5,6 +5,7 @@
 #include "platform/pictureio/SharedPixels.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <cstdlib>
@@ -119,11 +120,19 @@ void sendPicture(int socket, const QImage& image, const SharedBuffers& buffers) 
             std::memcpy(shared.scanLine(y), image.constScanLine(y), std::size_t(bytesPerLine));
         fd = ownFd;
     }
+    // The colour profile goes after the pixels: the program keeps the file's values and
+    // converts only what it shows. A profile that cannot follow leaves the picture untagged.
+    QByteArray profile =
+        image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
+    if (profile.size() > kMaxProfileBytes ||
+        !writeSharedBytes(fd, std::size_t(bytesPerLine) * std::size_t(image.height()), profile))
+        profile.clear();
     if (sealSharedMemorySize(fd)) {
         reply.status = Decoded;
         reply.width = image.width();
         reply.height = image.height();
         reply.bytesPerLine = bytesPerLine;
+        reply.profileBytes = profile.size();
     }
     sendMessage(socket, &reply, sizeof reply, reply.status == Decoded ? fd : -1);
     if (ownFd >= 0)

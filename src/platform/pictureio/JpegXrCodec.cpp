@@ -1,6 +1,7 @@
 #include "platform/pictureio/JpegXrCodec.h"
 #include "platform/pictureio/PictureEncoding.h"
 
+#include <QColorSpace>
 #include <QIODevice>
 #include <algorithm>
 #include <cstdlib>
@@ -135,6 +136,18 @@ ERR deviceGetPos(WMPStream* me, size_t* position) {
 constexpr U8 kColourQuantiser = 20;
 constexpr U8 kLosslessQuantiser = 1;
 
+// The file's ICC colour profile, when it has one Qt understands.
+QColorSpace colourSpaceOf(PKImageDecode* decoder) {
+    U32 size = 0;
+    if (Failed(decoder->GetColorContext(decoder, nullptr, &size)) || size == 0 ||
+        size > (U32(4) << 20))
+        return {};
+    QByteArray profile(qsizetype(size), Qt::Uninitialized);
+    if (Failed(decoder->GetColorContext(decoder, reinterpret_cast<U8*>(profile.data()), &size)))
+        return {};
+    return QColorSpace::fromIccProfile(profile.left(qsizetype(size)));
+}
+
 } // namespace
 
 QImage decodeJpegXr(const uchar* data, std::size_t size, qint64 pixelBudget) {
@@ -198,7 +211,9 @@ QImage decodeJpegXr(const uchar* data, std::size_t size, qint64 pixelBudget) {
                 line[x] |= 0xff000000u;
         }
     }
-    return decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    result.setColorSpace(colourSpaceOf(parts.decoder));
+    return result;
 }
 
 bool encodeJpegXr(const QImage& image, QIODevice& device) {
@@ -210,6 +225,10 @@ bool encodeJpegXr(const QImage& image, QIODevice& device) {
         image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
     if (pixels.isNull())
         return false;
+
+    // The values are written as they are, with their profile: a reader shows them right.
+    const QByteArray profile =
+        image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
 
     CWMIStrCodecParam settings;
     std::memset(&settings, 0, sizeof settings);
@@ -239,14 +258,18 @@ bool encodeJpegXr(const QImage& image, QIODevice& device) {
         !Failed(encoder->Initialize(encoder, &output.stream, &settings, sizeof settings));
     // Initialize gives the alpha plane the colour planes' settings, quantiser included.
     encoder->WMP.wmiSCP_Alpha.uiDefaultQPIndex = kLosslessQuantiser;
-    written = written &&
-              !Failed(encoder->SetPixelFormat(encoder, alpha ? GUID_PKPixelFormat32bppBGRA
-                                                             : GUID_PKPixelFormat24bppBGR)) &&
-              !Failed(encoder->SetSize(encoder, pixels.width(), pixels.height())) &&
-              !Failed(encoder->SetResolution(encoder, 96.f, 96.f)) &&
-              !Failed(encoder->WritePixels(encoder, U32(pixels.height()),
-                                           const_cast<U8*>(pixels.constBits()),
-                                           U32(pixels.bytesPerLine())));
+    written =
+        written &&
+        !Failed(encoder->SetPixelFormat(encoder, alpha ? GUID_PKPixelFormat32bppBGRA
+                                                       : GUID_PKPixelFormat24bppBGR)) &&
+        !Failed(encoder->SetSize(encoder, pixels.width(), pixels.height())) &&
+        !Failed(encoder->SetResolution(encoder, 96.f, 96.f)) &&
+        (profile.isEmpty() ||
+         !Failed(encoder->SetColorContext(encoder, reinterpret_cast<const U8*>(profile.constData()),
+                                          U32(profile.size())))) &&
+        !Failed(encoder->WritePixels(encoder, U32(pixels.height()),
+                                     const_cast<U8*>(pixels.constBits()),
+                                     U32(pixels.bytesPerLine())));
     encoder->Release(&encoder);
     return written && !output.failed;
 }

@@ -25,6 +25,7 @@ QImage toPremultiplied(QImage image) {
 
 QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBudget,
                     PixelBufferProvider* buffers) {
+    const qint64 start = device.pos();
     QImageReader reader(&device, extension.toLatin1());
     // The decoder follows the extension: a file whose content is another format is an error.
     reader.setAutoDetectImageFormat(false);
@@ -43,7 +44,9 @@ QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBud
         image = buffers->allocate(size, format); // Qt's decoders fill an image of their size
     if (!reader.read(&image) || image.isNull())
         return {};
-    convertToSrgb(image); // a picture with its own colour profile is shown as elsewhere
+    // The values stay as the file has them; only what is shown is converted (for the screen).
+    if (extension == QLatin1String("png"))
+        image.setColorSpace(pngColourSpace(image.colorSpace(), device, start));
     return toPremultiplied(std::move(image));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/pictureio/PictureEncoding.h"
+#include "platform/pictureio/ColourConversion.h"
 #include "platform/pictureio/GifWriter.h"
 #include "platform/pictureio/JpegXrCodec.h"
 #include "platform/pictureio/PictureCodecs.h"
@@ -27,11 +28,13 @@ QImage premultiplied(const QImage& image) {
 // An opaque premultiplied picture holds exactly the bytes of RGB32 (alpha 0xff): a read-only
 // view with that label spares a copy. Valid while `image` lives.
 QImage opaqueView(const QImage& image) {
-    if (image.format() == QImage::Format_ARGB32_Premultiplied ||
-        image.format() == QImage::Format_ARGB32)
-        return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
-                      QImage::Format_RGB32);
-    return image.convertToFormat(QImage::Format_RGB32);
+    if (image.format() != QImage::Format_ARGB32_Premultiplied &&
+        image.format() != QImage::Format_ARGB32)
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                QImage::Format_RGB32);
+    view.setColorSpace(image.colorSpace()); // a view of read-only pixels: nothing is copied
+    return view;
 }
 
 // Opaque pictures go without an alpha channel: smaller files, faster encoders.
@@ -89,6 +92,7 @@ QImage flattenedOnWhite(const QImage& image) {
     QImage result(source.size(), QImage::Format_RGB32);
     if (result.isNull())
         return result;
+    result.setColorSpace(image.colorSpace());
     for (int y = 0; y < source.height(); ++y) {
         const auto* in = reinterpret_cast<const quint32*>(source.constScanLine(y));
         auto* out = reinterpret_cast<quint32*>(result.scanLine(y));
@@ -122,9 +126,10 @@ bool encodeJpeg(const QImage& image, QIODevice& device) {
     return writeWithQt(opaque(image), "jpeg", device, kJpegQuality);
 }
 
-// Most programs ignore the alpha of a 32-bit BMP and show transparent parts black.
+// Most programs ignore the alpha of a 32-bit BMP and show transparent parts black. BMP, GIF
+// and ICO files carry no profile, and readers take their values as sRGB: they get sRGB.
 bool encodeBmp(const QImage& image, QIODevice& device) {
-    return writeWithQt(opaque(image), "bmp", device);
+    return writeWithQt(opaque(convertedToSrgb(image)), "bmp", device);
 }
 
 bool encodeTiff(const QImage& image, QIODevice& device) {
@@ -132,14 +137,15 @@ bool encodeTiff(const QImage& image, QIODevice& device) {
 }
 
 bool encodeGif(const QImage& image, QIODevice& device) {
-    return writeGif(image, device);
+    return writeGif(convertedToSrgb(image), device);
 }
 
 bool encodeWmp(const QImage& image, QIODevice& device) {
     return encodeJpegXr(image, device);
 }
 
-bool encodeIcon(const QImage& image, QIODevice& device) {
+bool encodeIcon(const QImage& picture, QIODevice& device) {
+    const QImage image = convertedToSrgb(picture);
     const QSize size = fitInside(image.size(), QSize(kIconSide, kIconSide));
     const QImage icon =
         size == image.size()

@@ -16,6 +16,9 @@ namespace quillane {
 //   transparent colour for pixels less than half opaque;
 // - ico: scaled down to fit 256 x 256, proportions kept; alpha kept;
 // - jpg, jpeg (quality 90) and bmp (24 bit): transparent parts come out on white.
+// Colour: png, jpg, jpeg, tif, tiff and wmp get the pixel values as they are, with the
+// picture's colour profile embedded (none for an untagged picture); bmp, gif and ico carry no
+// profile, so the values are converted to sRGB first.
 bool encodePicture(const QImage& image, const QString& extension, QIODevice& device);
 
 // True when some pixel is not fully opaque.

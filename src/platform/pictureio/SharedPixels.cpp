@@ -1,5 +1,6 @@
 #include "platform/pictureio/SharedPixels.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -29,6 +30,39 @@ int createSharedMemory(std::size_t bytes) {
         return -1;
     }
     return fd;
+}
+
+bool writeSharedBytes(int fd, std::size_t at, QByteArrayView bytes) {
+    const std::size_t end = at + std::size_t(bytes.size());
+    struct stat info {};
+    if (fstat(fd, &info) != 0 ||
+        (std::size_t(info.st_size) < end && ftruncate(fd, off_t(end)) != 0))
+        return false;
+    std::size_t written = 0;
+    while (written < std::size_t(bytes.size())) {
+        const ssize_t n = pwrite(fd, bytes.data() + written, std::size_t(bytes.size()) - written,
+                                 off_t(at + written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += std::size_t(n);
+    }
+    return true;
+}
+
+QByteArray readSharedBytes(int fd, std::size_t at, std::size_t size) {
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    std::size_t read = 0;
+    while (read < size) {
+        const ssize_t n = pread(fd, bytes.data() + read, size - read, off_t(at + read));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return {};
+        read += std::size_t(n);
+    }
+    return bytes;
 }
 
 bool sealSharedMemorySize(int fd) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <cstddef>
 
@@ -10,6 +11,12 @@ namespace quillane {
 
 // A new block of `bytes` bytes, sealable; -1 on failure. The descriptor is close-on-exec.
 int createSharedMemory(std::size_t bytes);
+
+// Writes `bytes` at offset `at` of a block not yet sealed, growing it as needed.
+bool writeSharedBytes(int fd, std::size_t at, QByteArrayView bytes);
+
+// The `size` bytes at offset `at` of a block; empty when they cannot be read.
+QByteArray readSharedBytes(int fd, std::size_t at, std::size_t size);
 
 // Fixes the block's size for good, so that a process mapping it can trust fstat's size.
 bool sealSharedMemorySize(int fd);

@@ -123,7 +123,7 @@ void boxBlurStepsInto(const QImage& source, double stepAcross, double stepDown, 
     const std::vector<Tap> rowTaps = crossArm(stepAcross, 4.0f / 16.0f);
     const std::vector<Tap> columnTaps = crossArm(stepDown, 0.0f);
     const int margin = reach(rowTaps);
-    uchar* const targetBits = prepareTarget(target, input.size());
+    uchar* const targetBits = prepareTargetFor(input, target, input.size());
     const qsizetype targetStride = target.bytesPerLine();
     const uchar* const sourceBits = input.constBits();
     const qsizetype sourceStride = input.bytesPerLine();

@@ -36,7 +36,7 @@ void downscaledInto(const QImage& source, QSize size, QImage& target) {
         target = QImage();
         return;
     }
-    uchar* const targetBits = prepareTarget(target, size);
+    uchar* const targetBits = prepareTargetFor(input, target, size);
     const qsizetype targetStride = target.bytesPerLine();
     std::vector<Samples> columns(size.width());
     for (int x = 0; x < size.width(); ++x)

@@ -221,7 +221,7 @@ namespace {
 // Writes the part `region` of the rotated picture (in the coordinates of the whole result,
 // whose size is `size`) into target, which becomes region.size().
 void rotateRegion(const QImage& input, const Turn& turn, QSize size, QRect region, QImage& target) {
-    uchar* const targetBits = prepareTarget(target, region.size());
+    uchar* const targetBits = prepareTargetFor(input, target, region.size());
     const qsizetype targetStride = target.bytesPerLine();
     const RotationSampler sampler(input);
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/FacilityError.h"
 
+#include <QColorSpace>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -31,6 +32,12 @@ uchar* prepareTarget(QImage& target, QSize size) {
                                     .arg(size.width())
                                     .arg(size.height()));
     }
+    return target.bits();
+}
+
+uchar* prepareTargetFor(const QImage& source, QImage& target, QSize size) {
+    prepareTarget(target, size);
+    target.setColorSpace(source.colorSpace()); // the target is not shared: nothing is copied
     return target.bits();
 }
 

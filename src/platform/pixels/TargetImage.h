@@ -21,6 +21,10 @@ QImage sourcePixels(const QImage& source);
 // is allocated (FacilityError when that fails). The contents are left as they are.
 uchar* prepareTarget(QImage& target, QSize size);
 
+// The same for an operation that reads `source`: the values it writes are in the source's
+// colour space, so the target is tagged with it (a reused buffer drops an older tag).
+uchar* prepareTargetFor(const QImage& source, QImage& target, QSize size);
+
 // Copies `count` pixels from a small buffer to `to`. For a large target (`past`) the
 // pixels go around the caches: the target's old contents are not read in first, which
 // spares a third of the memory traffic of a pass; finishPast() ends such a stretch.
@@ -41,7 +45,7 @@ template <class Row> void mapRows(const QImage& source, QImage& target, const Ro
         target = QImage();
         return;
     }
-    uchar* const targetBits = prepareTarget(target, input.size());
+    uchar* const targetBits = prepareTargetFor(input, target, input.size());
     const qsizetype targetStride = target.bytesPerLine();
     const int width = input.width();
     forEachRowBand(input.height(), width, [&](int first, int last) {
