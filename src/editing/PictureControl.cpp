@@ -224,7 +224,8 @@ const QImage& PictureControl::displayImage() const {
     if (!m_displayValid) {
         const DisplayEffect* effect = firstEnabledEffect();
         const QImage& source = m_preview.isNull() ? Bitmap() : m_preview;
-        m_display = effect ? effect->apply(source) : source;
+        m_display = QImage(); // lets the screen copy reuse its buffer
+        m_display = m_screen.forScreen(effect ? effect->apply(source) : source);
         m_displayValid = true;
         ++m_displayComputations;
     }

@@ -2,6 +2,7 @@
 
 #include "editing/DisplayEffects.h"
 #include "editing/PendingPicture.h"
+#include "editing/ScreenColour.h"
 #include "editing/WorkingView.h"
 
 #include <QImage>
@@ -68,7 +69,8 @@ public:
     // Effects in drawing-priority order; the control does not own them.
     void setEffects(const QList<DisplayEffect*>& effects);
     DisplayEffect* firstEnabledEffect() const;
-    // What the view shows now (the first enabled effect applied), computed once per change.
+    // What the view shows now (the first enabled effect applied, converted from the
+    // picture's colour space for the screen), computed once per change.
     const QImage& displayImage() const;
     // Where the picture lands inside the control for the current mode.
     QRect pictureRect() const;
@@ -101,6 +103,7 @@ private:
     QSize m_designSize;
     QList<DisplayEffect*> m_effects;
     mutable QImage m_display;
+    mutable ScreenColour m_screen;
     mutable bool m_displayValid = false;
     mutable int m_displayComputations = 0;
     mutable QImage m_scaled; // the display scaled to the last target size

@@ -1,6 +1,7 @@
 #include "editing/ThumbnailStrip.h"
 #include "editing/ThumbnailAccessible.h"
 #include "editing/ThumbnailList.h"
+#include "platform/pictureio/ColourConversion.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -12,7 +13,7 @@ namespace {
 
 // Twice the shown size, for high-density screens. A quick sampling pass first keeps a
 // 24-megapixel picture from costing a full smooth scale.
-QImage smallCopy(const QImage& picture) {
+QImage scaledCopy(const QImage& picture) {
     const QSize bound(2 * ThumbnailItem::kPictureSize, 2 * ThumbnailItem::kPictureSize);
     if (picture.isNull())
         return {};
@@ -22,6 +23,11 @@ QImage smallCopy(const QImage& picture) {
     if (picture.width() > 4 * bound.width() || picture.height() > 4 * bound.height())
         step = picture.scaled(bound * 4, Qt::KeepAspectRatio, Qt::FastTransformation);
     return step.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// A thumbnail is only ever drawn: it is kept converted for the screen, once.
+QImage smallCopy(const QImage& picture) {
+    return convertedToSrgb(scaledCopy(picture));
 }
 
 } // namespace

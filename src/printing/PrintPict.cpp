@@ -1,6 +1,7 @@
 #include "printing/PrintPict.h"
 #include "platform/core/Guard.h"
 #include "platform/core/InStrRev.h"
+#include "platform/pictureio/ColourConversion.h"
 #include "printing/PageComposition.h"
 #include "printing/PageDrawing.h"
 #include "printing/Printer.h"
@@ -127,7 +128,8 @@ void TPrint1::FormCreate() {
     const QString path = m_host.picturePath();
     const int p = InStrRev(path, QDir::separator());
     const QString title = p >= 1 ? path.mid(p) : path;
-    m_picture = m_host.readPictureFile(path);
+    // The page and its preview are drawn in sRGB, whatever profile the file carries.
+    m_picture = convertedToSrgb(m_host.readPictureFile(path));
     m_printPicture = opaqueView(m_picture);
     Image1->setPixmap(previewOf(m_picture, Image1->size(), devicePixelRatioF()));
     Edit1->setText(title);

@@ -57,7 +57,7 @@ private:
     void PrintPicture();
 
     PrintHost& m_host;
-    QImage m_picture;      // as read from the file
+    QImage m_picture;      // as read from the file, in sRGB
     QImage m_printPicture; // the same pixels, marked opaque when they are, for a lean PDF
 };
 

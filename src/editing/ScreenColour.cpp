@@ -1,0 +1,59 @@
+#include "editing/ScreenColour.h"
+
+#include "platform/pictureio/ColourConversion.h"
+#include "platform/pixels/RecycledImage.h"
+#include "platform/pixels/RowBands.h"
+
+#include <QColorSpace>
+#include <QColorTransform>
+#include <algorithm>
+#include <cstring>
+
+namespace quillane {
+
+namespace {
+
+// Rows converted at a time: small enough to stay in the caches between the copy and the
+// conversion, and below the size at which Qt would hand the rows to threads of its own.
+int rowsPerStretch(int width) {
+    return std::max(1, (1 << 15) / std::max(1, width));
+}
+
+} // namespace
+
+QImage ScreenColour::forScreen(const QImage& picture) {
+    if (picture.isNull() || isSrgb(picture.colorSpace()))
+        return picture;
+    ++m_conversions;
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return convertedToSrgb(picture);
+
+    if (m_buffer.size() != picture.size() || !m_buffer.isDetached()) {
+        m_buffer = QImage(); // the old buffer goes back first, so that both never exist at once
+        m_buffer = recycledImage(picture.size());
+        if (m_buffer.isNull())
+            return convertedToSrgb(picture);
+    }
+    const QColorTransform toSrgb =
+        picture.colorSpace().transformationToColorSpace(QColorSpace::SRgb);
+    const int width = picture.width();
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    uchar* const target = m_buffer.bits();
+    const qsizetype stride = m_buffer.bytesPerLine();
+    const int stretch = rowsPerStretch(width);
+    forEachRowBand(picture.height(), width, [&](int first, int end) {
+        for (int top = first; top < end; top += stretch) {
+            const int rows = std::min(stretch, end - top);
+            for (int y = top; y < top + rows; ++y)
+                std::memcpy(target + y * stride, picture.constScanLine(y), std::size_t(rowBytes));
+            // A view of these rows of our own buffer: converted in place, nothing copied.
+            QImage part(target + top * stride, width, rows, stride,
+                        QImage::Format_ARGB32_Premultiplied);
+            part.applyColorTransform(toSrgb);
+        }
+    });
+    m_buffer.setColorSpace(QColorSpace::SRgb);
+    return m_buffer;
+}
+
+} // namespace quillane
