@@ -1,14 +1,15 @@
 // The desktop features: the next picture of a folder of 24 MP photos, shown after the user
 // looked at the current one as long as one decode takes (so it was decoded ahead), against
-// one decode; and a 12 MP picture with a Display P3 or Adobe RGB profile turned into sRGB,
-// against one memory copy of it.
+// one decode; and a 12 MP picture with a Display P3 or Adobe RGB profile converted for the
+// screen, against one memory copy of it, once per change of the picture and not per paint.
 #include "Bench.h"
 #include "BenchPictures.h"
 #include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
 #include "desktop/DesktopInput.h"
-#include "platform/pictureio/ColourConversion.h"
+#include "editing/PictureControl.h"
+#include "editing/ScreenColour.h"
 #include "platform/pictureio/PictureLoader.h"
 
 #include <QColorSpace>
@@ -110,18 +111,44 @@ QUILLANE_BENCH(desktop_browse) {
 }
 
 QUILLANE_BENCH(desktop_colour) {
-    QImage picture = bench::photo(4000, 3000, 3);
-    const double copyMs = ctx.memcpyMs(picture.sizeInBytes());
+    const QImage photo = bench::photo(4000, 3000, 3);
+    const auto copy = bench::Context::oneCoreCopy(photo.sizeInBytes());
     for (auto space : {QColorSpace::DisplayP3, QColorSpace::AdobeRgb}) {
         const QString name = space == QColorSpace::DisplayP3 ? "Display P3" : "Adobe RGB";
-        const QColorSpace profile(space);
-        // In place, as in the decoder: the picture is tagged anew before each run.
-        const double ms = ctx.medianMs(5, [&] {
-            picture.setColorSpace(profile);
-            convertToSrgb(picture);
+        QImage picture = photo;
+        picture.setColorSpace(space);
+        // As the view does at a change of picture: the last screen copy let go, a new one made.
+        ScreenColour screen;
+        QImage shown;
+        const auto paired = bench::Context::pairedMs(7, copy, [&] {
+            shown = QImage();
+            shown = screen.forScreen(picture);
         });
-        ctx.ratio(QStringLiteral("12 MP %1 to sRGB").arg(name), ms, copyMs);
-        ctx.goal(QStringLiteral("12 MP %1 to sRGB within 10 x one copy").arg(name),
-                 ms <= 10 * copyMs, QStringLiteral("%1 x").arg(ms / copyMs, 0, 'f', 2));
+        ctx.value(QStringLiteral("12 MP %1 display conversion").arg(name), paired.ms, "ms");
+        ctx.value(QStringLiteral("12 MP %1 display conversion / copy").arg(name), paired.ratio,
+                  "x");
+        ctx.goal(QStringLiteral("12 MP %1 display conversion within 10 x one copy").arg(name),
+                 paired.ratio <= 10, QStringLiteral("%1 x").arg(paired.ratio, 0, 'f', 2));
     }
+
+    // The view converts once per change of its picture, never per paint.
+    QImage picture = photo;
+    picture.setColorSpace(QColorSpace::DisplayP3);
+    PictureControl view;
+    view.setDesignSize(QSize(1200, 800));
+    view.setBitmap(picture);
+    view.show();
+    constexpr int Paints = 20;
+    const double paintMs = ctx.medianMs(Paints, [&] { view.repaint(); });
+    const int perPicture = view.displayComputations();
+    view.setBitmap(picture.copy()); // a change: converted once more
+    for (int i = 0; i < Paints; ++i)
+        view.repaint();
+    const int afterChange = view.displayComputations() - perPicture;
+    ctx.value("repaint of the view showing a 12 MP Display P3 picture", paintMs, "ms");
+    ctx.value("screen copies made for 2 pictures, each painted 20 times or more",
+              perPicture + afterChange, "");
+    ctx.goal("display conversion once per change, never per paint",
+             perPicture == 1 && afterChange == 1,
+             QStringLiteral("%1 + %2 conversions").arg(perPicture).arg(afterChange));
 }

@@ -1,8 +1,11 @@
 // The Save command through the real main window: what is written (the working picture's
 // pixels, never a display effect), how the dialog is prepared, and what a failure leaves.
 #include "AppFixture.h"
+#include "ColourFixtures.h"
 #include "FileContents.h"
+#include "ImageCompare.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QTest>
@@ -104,6 +107,46 @@ private slots:
         QVERIFY(m.Image1->Bitmap() == working);
         QVERIFY(m.session().committed() == committed);
         QVERIFY(app.ui.questions.isEmpty());
+    }
+
+    // A picture with its own profile, opened and saved through the window: untouched, the
+    // file's values and profile come back; flipped, the profile still goes with the values;
+    // in a format without profiles, the values are converted to sRGB.
+    void profiledPictureKeepsItsValuesAndProfile_data() {
+        QTest::addColumn<QString>("saveAs");
+        QTest::addColumn<bool>("flip");
+        QTest::newRow("png") << "png" << false;
+        QTest::newRow("png, flipped") << "png" << true;
+        QTest::newRow("tif") << "tif" << false;
+        QTest::newRow("bmp") << "bmp" << false;
+    }
+    void profiledPictureKeepsItsValuesAndProfile() {
+        QFETCH(QString, saveAs);
+        QFETCH(bool, flip);
+        AppFixture app;
+        TMain1& m = app.main();
+        QString error;
+        const QString source = writeColourSource(ColourSource::DisplayP3Png, makePicture(50, 40),
+                                                 app.path("p3"), &error);
+        QVERIFY2(!source.isEmpty(), qPrintable(error));
+        // The program holds premultiplied pixels: Qt's conversion of those is the reference.
+        const QImage file =
+            QImageReader(source).read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        app.open(source);
+        if (flip)
+            m.FlipBtnClick();
+        app.ui.saveAnswers << app.path("out." + saveAs);
+        QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
+        QVERIFY2(app.ui.errors.isEmpty(), qPrintable(app.ui.errors.join('\n')));
+        const QImage saved = QImageReader(app.path("out." + saveAs)).read();
+        QImage expected = flip ? file.mirrored(true, false) : file;
+        if (saveAs == "bmp") {
+            expected.convertToColorSpace(QColorSpace::SRgb);
+            QVERIFY(!saved.colorSpace().isValid());
+        } else {
+            QCOMPARE(saved.colorSpace().iccProfile(), file.colorSpace().iccProfile());
+        }
+        QCOMPARE(maxChannelDifference(saved, expected), 0);
     }
 
     void failedSaveReportsAndKeepsTheOldFile_data() {

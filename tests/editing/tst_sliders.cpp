@@ -9,6 +9,7 @@
 #include "platform/pixels/Rotation.h"
 #include "platform/pixels/ToneEffects.h"
 
+#include <QColorSpace>
 #include <QScrollBar>
 #include <QTest>
 
@@ -19,9 +20,13 @@ namespace {
 
 struct Loaded : AppFixture {
     QImage picture;
-    explicit Loaded(int width = 40, int height = 30) {
-        picture = writePicture(path("p.png"), width, height, 3)
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A PNG tagged with `space` (a profile embedded) or untagged.
+    explicit Loaded(int width = 40, int height = 30, const QColorSpace& space = {}) {
+        picture =
+            makePicture(width, height, 3).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        picture.setColorSpace(space);
+        if (!picture.save(path("p.png")))
+            QTest::qFail("cannot write the picture", __FILE__, __LINE__);
         open(path("p.png"));
         main().activateWindow();
         // Without an active window no focus change would commit: every test would be void.
@@ -58,20 +63,31 @@ private slots:
         QTest::addColumn<float>("value");
         QTest::addColumn<QString>("filter");         // empty: rotation
         QTest::addColumn<QStringList>("parameters"); // name=value pairs the filter must get
-        QTest::newRow("contrast") << "TrackBar1" << 1.7f << "Contrast"
-                                  << QStringList{"Brightness=0", "Contrast=1.7"};
-        QTest::newRow("brightness")
-            << "TrackBar2" << -0.4f << "Contrast" << QStringList{"Brightness=-0.4", "Contrast=1.5"};
-        QTest::newRow("hue") << "HueTrackBar1" << 0.6f << "HueAdjust" << QStringList{"Hue=0.6"};
-        QTest::newRow("blur") << "TrackBar3" << 4.f << "BoxBlur" << QStringList{"BlurAmount=4"};
-        QTest::newRow("rotation") << "TrackBar4" << 90.f << QString() << QStringList();
+        QTest::addColumn<QColorSpace>("space");
+        // A picture with a profile of its own is adjusted on its file's values too.
+        for (const QColorSpace& space : {QColorSpace(), QColorSpace(QColorSpace::DisplayP3)}) {
+            const char* tag = space.isValid() ? "Display P3" : "untagged";
+            QTest::addRow("contrast, %s", tag)
+                << "TrackBar1" << 1.7f << "Contrast" << QStringList{"Brightness=0", "Contrast=1.7"}
+                << space;
+            QTest::addRow("brightness, %s", tag)
+                << "TrackBar2" << -0.4f << "Contrast"
+                << QStringList{"Brightness=-0.4", "Contrast=1.5"} << space;
+            QTest::addRow("hue, %s", tag)
+                << "HueTrackBar1" << 0.6f << "HueAdjust" << QStringList{"Hue=0.6"} << space;
+            QTest::addRow("blur, %s", tag)
+                << "TrackBar3" << 4.f << "BoxBlur" << QStringList{"BlurAmount=4"} << space;
+            QTest::addRow("rotation, %s", tag)
+                << "TrackBar4" << 90.f << QString() << QStringList() << space;
+        }
     }
     void sliderStepFromCommittedCopy() {
         QFETCH(QString, slider);
         QFETCH(float, value);
         QFETCH(QString, filter);
         QFETCH(QStringList, parameters);
-        Loaded app;
+        QFETCH(QColorSpace, space);
+        Loaded app(40, 30, space);
         TMain1& m = app.m();
         auto* control = m.findChild<FloatSlider*>(slider);
         control->setValue(value);
@@ -85,6 +101,7 @@ private slots:
         }
         QCOMPARE(maxChannelDifference(m.session().working().Bitmap(), expected), 0);
         QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), expected), 0); // and the view shows it
+        QCOMPARE(m.session().working().Bitmap().colorSpace(), space); // what Save will embed
         QVERIFY(m.session().mirror().Bitmap() == m.session().working().Bitmap());
         QVERIFY(m.session().committed() == app.picture); // not committed yet
     }
