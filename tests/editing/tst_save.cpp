@@ -60,10 +60,13 @@ private slots:
         QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
         const FileDialogSettings first = app.ui.saveDialogs.last();
         QCOMPARE(first.title, QString("Save Picture or Create New Picture"));
-        QCOMPARE(first.filter,
-                 QString("Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;|Png | *.png;"
-                         "|Gif | *.gif;|Tif | *.tif;|Wmp | *.wmp;|All Files | *.bmp;*.ico;*.jpg;"
-                         "*.jpeg;*.png;*.gif;*.tif;*.wmp"));
+        QCOMPARE(
+            first.filter,
+            QString("Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;|Png | *.png;"
+                    "|Gif | *.gif;|Tif | *.tif;|Wmp | *.wmp;|All Files | *.bmp;*.ico;*.jpg;"
+                    "*.jpeg;*.png;*.gif;*.tif;*.wmp"
+                    "|Webp | *.webp;|Avif | *.avif;|Jxl | *.jxl;|All Pictures | *.bmp;*.ico;*.jpg;"
+                    "*.jpeg;*.png;*.gif;*.tif;*.wmp;*.webp;*.avif;*.jxl"));
         QCOMPARE(first.filterIndex, 1);
         QVERIFY(first.defaultExt.isEmpty() && first.initialDir.isEmpty());
 

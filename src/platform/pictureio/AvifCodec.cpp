@@ -2,9 +2,14 @@
 #include "platform/pictureio/DecodedPixels.h"
 #include "platform/pictureio/EncodedBytes.h"
 #include "platform/pictureio/PictureCodecs.h"
+#include "platform/pictureio/PictureEncoding.h"
+#include "platform/pictureio/SaveQuality.h"
+
+#include <QIODevice>
 
 #include <QThread>
 #include <QTransform>
+#include <algorithm>
 #include <avif/avif.h>
 #include <memory>
 
@@ -12,9 +17,16 @@ namespace quillane {
 
 namespace {
 
-struct DecoderDeleter {
+struct AvifDeleter {
     void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
+    void operator()(avifEncoder* encoder) const { avifEncoderDestroy(encoder); }
+    void operator()(avifImage* image) const { avifImageDestroy(image); }
 };
+
+// AV1's quantizer (0 best to 63) for a quality of 1 to 99.
+int quantizerFor(int quality) {
+    return std::clamp((100 - quality) * 63 / 100, 0, 63);
+}
 
 // The picture turned as the file's transform properties say: rotation first, then mirror.
 QImage applyTransforms(QImage image, const avifImage& source) {
@@ -33,7 +45,7 @@ QImage applyTransforms(QImage image, const avifImage& source) {
 
 QImage decodeAvif(const uchar* data, std::size_t size, qint64 pixelBudget,
                   PixelBufferProvider* buffers) {
-    std::unique_ptr<avifDecoder, DecoderDeleter> decoder(avifDecoderCreate());
+    std::unique_ptr<avifDecoder, AvifDeleter> decoder(avifDecoderCreate());
     if (!decoder || size == 0)
         return {};
     decoder->maxThreads = qMax(1, QThread::idealThreadCount());
@@ -88,6 +100,55 @@ QImage decodeAvifPicture(QIODevice& device, const PictureFormat&, qint64 pixelBu
                          PixelBufferProvider* buffers) {
     const EncodedBytes bytes(device);
     return decodeAvif(bytes.data(), bytes.size(), pixelBudget, buffers);
+}
+
+bool encodeAvif(const QImage& picture, QIODevice& device, int quality) {
+    if (picture.isNull())
+        return false;
+    const bool lossless = quality >= kLosslessSaveQuality;
+    const bool alpha = hasTransparentPixels(picture);
+    // Straight alpha, as the file stores it; Qt's rounding makes the way back exact.
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    std::unique_ptr<avifImage, AvifDeleter> image(
+        avifImageCreate(uint32_t(argb.width()), uint32_t(argb.height()), 8,
+                        lossless ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420));
+    std::unique_ptr<avifEncoder, AvifDeleter> encoder(avifEncoderCreate());
+    if (!image || !encoder)
+        return false;
+    image->yuvRange = AVIF_RANGE_FULL;
+    image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
+    image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
+    image->matrixCoefficients =
+        lossless ? AVIF_MATRIX_COEFFICIENTS_IDENTITY : AVIF_MATRIX_COEFFICIENTS_BT601;
+    const QByteArray icc =
+        picture.colorSpace().isValid() ? picture.colorSpace().iccProfile() : QByteArray();
+    if (!icc.isEmpty())
+        avifImageSetProfileICC(image.get(), reinterpret_cast<const uint8_t*>(icc.constData()),
+                               std::size_t(icc.size()));
+
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image.get());
+    rgb.depth = 8;
+    rgb.format = AVIF_RGB_FORMAT_BGRA; // little-endian ARGB32
+    rgb.ignoreAlpha = alpha ? AVIF_FALSE : AVIF_TRUE;
+    rgb.pixels = const_cast<uint8_t*>(argb.constBits()); // only read
+    rgb.rowBytes = uint32_t(argb.bytesPerLine());
+    if (avifImageRGBToYUV(image.get(), &rgb) != AVIF_RESULT_OK)
+        return false;
+
+    encoder->maxThreads = qMax(1, QThread::idealThreadCount());
+    // Speed 8 of 0 to 10: a 12-megapixel photo takes seconds, not a minute, for files a few
+    // percent larger than the slowest settings give.
+    encoder->speed = 8;
+    const int quantizer = lossless ? AVIF_QUANTIZER_LOSSLESS : quantizerFor(quality);
+    encoder->minQuantizer = encoder->maxQuantizer = quantizer;
+    encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
+    avifRWData output = AVIF_DATA_EMPTY;
+    const bool encoded = avifEncoderWrite(encoder.get(), image.get(), &output) == AVIF_RESULT_OK;
+    const bool written = encoded && device.write(reinterpret_cast<const char*>(output.data),
+                                                 qint64(output.size)) == qint64(output.size);
+    avifRWDataFree(&output);
+    return written;
 }
 
 } // namespace quillane

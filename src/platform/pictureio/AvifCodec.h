@@ -18,4 +18,8 @@ class PixelBufferProvider;
 QImage decodeAvif(const uchar* data, std::size_t size, qint64 pixelBudget,
                   PixelBufferProvider* buffers = nullptr);
 
+// Writes the picture at `quality` (SaveQuality.h; 100: lossless, 4:4:4 without a colour
+// transform), its alpha losslessly, its colour profile embedded; false on failure.
+bool encodeAvif(const QImage& image, QIODevice& device, int quality);
+
 } // namespace quillane

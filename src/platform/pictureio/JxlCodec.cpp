@@ -2,6 +2,12 @@
 #include "platform/pictureio/DecodedPixels.h"
 #include "platform/pictureio/EncodedBytes.h"
 #include "platform/pictureio/PictureCodecs.h"
+#include "platform/pictureio/PictureEncoding.h"
+#include "platform/pictureio/SaveQuality.h"
+
+#include <QIODevice>
+#include <cmath>
+#include <jxl/encode.h>
 
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
@@ -13,7 +19,34 @@ namespace {
 
 struct JxlDeleter {
     void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
+    void operator()(JxlEncoder* encoder) const { JxlEncoderDestroy(encoder); }
 };
+
+// The Butteraugli distance for a quality of 1 to 99, as libjxl's own tools map it: 90 is
+// distance 1, "visually lossless".
+float distanceFor(int quality) {
+    return quality >= 30 ? 0.1f + float(100 - quality) * 0.09f
+                         : 6.4f + float(std::pow(2.5, (30 - quality) / 5.0) / 6.25);
+}
+
+// Collects the encoder's output; false on an encoder error.
+bool drainEncoder(JxlEncoder* encoder, QByteArray& out) {
+    out.resize(64 * 1024);
+    std::size_t used = 0;
+    for (;;) {
+        auto* next = reinterpret_cast<uint8_t*>(out.data()) + used;
+        std::size_t available = std::size_t(out.size()) - used;
+        const JxlEncoderStatus status = JxlEncoderProcessOutput(encoder, &next, &available);
+        used = std::size_t(next - reinterpret_cast<uint8_t*>(out.data()));
+        if (status == JXL_ENC_SUCCESS) {
+            out.resize(qsizetype(used));
+            return true;
+        }
+        if (status != JXL_ENC_NEED_MORE_OUTPUT)
+            return false;
+        out.resize(out.size() * 2);
+    }
+}
 
 struct RunnerDeleter {
     void operator()(void* runner) const { JxlThreadParallelRunnerDestroy(runner); }
@@ -119,6 +152,62 @@ QImage decodeJxlPicture(QIODevice& device, const PictureFormat&, qint64 pixelBud
                         PixelBufferProvider* buffers) {
     const EncodedBytes bytes(device);
     return decodeJxl(bytes.data(), bytes.size(), pixelBudget, buffers);
+}
+
+bool encodeJxl(const QImage& picture, QIODevice& device, int quality) {
+    if (picture.isNull())
+        return false;
+    const bool lossless = quality >= kLosslessSaveQuality;
+    const bool alpha = hasTransparentPixels(picture);
+    // Straight alpha, as the file stores it; Qt's rounding makes the way back exact.
+    const QImage pixels =
+        picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    std::unique_ptr<JxlEncoder, JxlDeleter> encoder(JxlEncoderCreate(nullptr));
+    std::unique_ptr<void, RunnerDeleter> runner(
+        JxlThreadParallelRunnerCreate(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads()));
+    if (!encoder || !runner ||
+        JxlEncoderSetParallelRunner(encoder.get(), JxlThreadParallelRunner, runner.get()) !=
+            JXL_ENC_SUCCESS)
+        return false;
+
+    JxlBasicInfo info;
+    JxlEncoderInitBasicInfo(&info);
+    info.xsize = uint32_t(pixels.width());
+    info.ysize = uint32_t(pixels.height());
+    info.bits_per_sample = 8;
+    info.num_color_channels = 3;
+    info.alpha_bits = alpha ? 8 : 0;
+    info.num_extra_channels = alpha ? 1 : 0;
+    info.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
+    if (JxlEncoderSetBasicInfo(encoder.get(), &info) != JXL_ENC_SUCCESS)
+        return false;
+    const QByteArray icc =
+        picture.colorSpace().isValid() ? picture.colorSpace().iccProfile() : QByteArray();
+    JxlColorEncoding srgb;
+    JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+    if ((icc.isEmpty() ? JxlEncoderSetColorEncoding(encoder.get(), &srgb)
+                       : JxlEncoderSetICCProfile(encoder.get(),
+                                                 reinterpret_cast<const uint8_t*>(icc.constData()),
+                                                 std::size_t(icc.size()))) != JXL_ENC_SUCCESS)
+        return false;
+
+    JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
+    // Lossless at the default effort takes many seconds on a camera photo; 3 is several
+    // times faster for a somewhat larger file.
+    if (!settings ||
+        JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT,
+                                         lossless ? 3 : 7) != JXL_ENC_SUCCESS ||
+        (lossless ? JxlEncoderSetFrameLossless(settings, JXL_TRUE)
+                  : JxlEncoderSetFrameDistance(settings, distanceFor(quality))) != JXL_ENC_SUCCESS)
+        return false;
+    // QImage lines are padded to four bytes.
+    const JxlPixelFormat format = {alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 4};
+    if (JxlEncoderAddImageFrame(settings, &format, pixels.constBits(),
+                                std::size_t(pixels.sizeInBytes())) != JXL_ENC_SUCCESS)
+        return false;
+    JxlEncoderCloseInput(encoder.get());
+    QByteArray out;
+    return drainEncoder(encoder.get(), out) && device.write(out) == out.size();
 }
 
 } // namespace quillane

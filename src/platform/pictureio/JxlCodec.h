@@ -3,6 +3,8 @@
 #include <QImage>
 #include <cstddef>
 
+class QIODevice;
+
 namespace quillane {
 
 class PixelBufferProvider;
@@ -15,5 +17,9 @@ class PixelBufferProvider;
 // picture or the picture is over `pixelBudget` pixels (refused before decoding).
 QImage decodeJxl(const uchar* data, std::size_t size, qint64 pixelBudget,
                  PixelBufferProvider* buffers = nullptr);
+
+// Writes the picture at `quality` (SaveQuality.h; 100: lossless), its alpha losslessly, its
+// colour profile embedded; false on failure.
+bool encodeJxl(const QImage& image, QIODevice& device, int quality);
 
 } // namespace quillane

@@ -154,11 +154,14 @@ bool encodeIcon(const QImage& picture, QIODevice& device) {
     return writeWithQt(icon, "ico", device);
 }
 
-bool encodePicture(const QImage& image, const QString& extension, QIODevice& device) {
+bool encodePicture(const QImage& image, const QString& extension, QIODevice& device, int quality) {
     const PictureFormat* format = findPictureFormat(extension);
-    if (image.isNull() || !format || !format->encode)
+    if (image.isNull() || !format)
         return false;
-    return format->encode(image, device);
+    if (format->encodeAtQuality)
+        return format->encodeAtQuality(
+            image, device, std::clamp(quality, kMinimumSaveQuality, kLosslessSaveQuality));
+    return format->encode && format->encode(image, device);
 }
 
 } // namespace quillane

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/pictureio/SaveQuality.h"
+
 class QIODevice;
 
 namespace quillane {
@@ -16,10 +18,12 @@ namespace quillane {
 //   transparent colour for pixels less than half opaque;
 // - ico: scaled down to fit 256 x 256, proportions kept; alpha kept;
 // - jpg, jpeg (quality 90) and bmp (24 bit): transparent parts come out on white.
-// Colour: png, jpg, jpeg, tif, tiff and wmp get the pixel values as they are, with the
-// picture's colour profile embedded (none for an untagged picture); bmp, gif and ico carry no
-// profile, so the values are converted to sRGB first.
-bool encodePicture(const QImage& image, const QString& extension, QIODevice& device);
+// - webp, avif, jxl: at `quality` (SaveQuality.h: 100 lossless, below it lossy), alpha kept.
+// Colour: png, jpg, jpeg, tif, tiff, wmp, webp, avif and jxl get the pixel values as they are,
+// with the picture's colour profile embedded (none for an untagged picture); bmp, gif and ico
+// carry no profile, so the values are converted to sRGB first.
+bool encodePicture(const QImage& image, const QString& extension, QIODevice& device,
+                   int quality = kDefaultSaveQuality);
 
 // True when some pixel is not fully opaque.
 bool hasTransparentPixels(const QImage& image);

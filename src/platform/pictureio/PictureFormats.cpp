@@ -1,5 +1,8 @@
 #include "platform/pictureio/PictureFormats.h"
+#include "platform/pictureio/AvifCodec.h"
+#include "platform/pictureio/JxlCodec.h"
 #include "platform/pictureio/PictureCodecs.h"
+#include "platform/pictureio/WebpCodec.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -22,18 +25,22 @@ constexpr PictureFormat kFormats[] = {
     {"tif", "Tif", "tif", decodeWithQtPlugin, encodeTiff},
     {"wmp", "Wmp", nullptr, decodeJpegXrPicture, encodeWmp},
     {"tiff", nullptr, "tiff", decodeWithQtPlugin, encodeTiff},
-    {"webp", "Webp", "webp", decodeWithQtPlugin, nullptr},
-    {"avif", "Avif", nullptr, decodeAvifPicture, nullptr},
+    {"webp", "Webp", "webp", decodeWithQtPlugin, nullptr, encodeWebp},
+    {"avif", "Avif", nullptr, decodeAvifPicture, nullptr, encodeAvif},
     {"heic", "Heic", nullptr, decodeHeifPicture, nullptr},
     {"heif", "Heif", nullptr, decodeHeifPicture, nullptr},
-    {"jxl", "Jxl", nullptr, decodeJxlPicture, nullptr},
+    {"jxl", "Jxl", nullptr, decodeJxlPicture, nullptr, encodeJxl},
 };
 constexpr std::size_t kFirstAddedFormat = 9;
 static_assert(std::string_view(kFormats[kFirstAddedFormat - 1].extension) == "tiff");
 
+bool isWritable(const PictureFormat& format) {
+    return format.encode || format.encodeAtQuality;
+}
+
 bool offeredIn(const PictureFormat& format, PictureDialog dialog) {
     return format.dialogLabel &&
-           (dialog == PictureDialog::Open ? format.decode != nullptr : format.encode != nullptr);
+           (dialog == PictureDialog::Open ? format.decode != nullptr : isWritable(format));
 }
 
 // The dialog's entries for formats [first, last), added to `filter` and `patterns`.
@@ -86,7 +93,7 @@ bool isReadableExtension(const QString& extension) {
 
 bool isWritableExtension(const QString& extension) {
     const PictureFormat* format = findPictureFormat(extension);
-    return format && format->encode;
+    return format && isWritable(*format);
 }
 
 QString pictureDialogFilter(PictureDialog dialog) {

@@ -29,12 +29,15 @@ struct PictureFormat {
     using Decoder = QImage (*)(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
                                PixelBufferProvider* buffers);
     using Encoder = bool (*)(const QImage& image, QIODevice& device);
+    // An encoder that takes the quality the user chose (SaveQuality.h).
+    using QualityEncoder = bool (*)(const QImage& image, QIODevice& device, int quality);
 
     const char* extension;   // lower case, without the dot
     const char* dialogLabel; // the entry in the open and save dialogs; nullptr: not offered
     const char* qtFormat;    // the Qt image plugin that reads it; nullptr: a codec of our own
     Decoder decode;          // nullptr: cannot be read
-    Encoder encode;          // nullptr: cannot be written
+    Encoder encode;          // nullptr: written with encodeAtQuality, or not at all
+    QualityEncoder encodeAtQuality = nullptr;
 };
 
 // Every format, in the order of the dialogs' entries.

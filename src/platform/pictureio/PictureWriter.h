@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/pictureio/SaveQuality.h"
+
 namespace quillane {
 
 // The bitmap facility's file writing: the encoder is chosen by the extension of `path` (see
@@ -11,6 +13,7 @@ namespace quillane {
 // destroys an existing file. Failures (no encoder for the extension, a folder that cannot be
 // written, an empty picture, an encoder error) throw
 // FacilityError("Saving bitmap failed (<path>).").
-void writePictureFile(const QImage& image, const QString& path);
+// `quality` is that of the formats that take one (webp, avif, jxl; SaveQuality.h).
+void writePictureFile(const QImage& image, const QString& path, int quality = kDefaultSaveQuality);
 
 } // namespace quillane

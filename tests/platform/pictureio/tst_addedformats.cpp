@@ -7,6 +7,7 @@
 #include "platform/pictureio/PictureDecoding.h"
 #include "platform/pictureio/PictureFormats.h"
 #include "platform/pictureio/PictureLoader.h"
+#include "platform/pictureio/PictureWriter.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -216,6 +217,80 @@ private slots:
         QVERIFY2(quality >= minimumPsnr, qPrintable(QString::number(quality)));
         if (Source(source) == Source::Translucent) // transparent stays transparent
             QCOMPARE(qAlpha(back.pixel(0, kHeight / 2)), 0);
+    }
+
+    // What we write, the reference decoders read: the pixels of their PNG match the picture
+    // (exactly when lossless, at quality 100), and our own decoder agrees with theirs.
+    void savedFilesReadByReferenceDecoders_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("decoder");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("tolerance");
+        QTest::addColumn<double>("minimumPsnr");
+        const auto photo = int(Source::Photo);
+        const auto translucent = int(Source::Translucent);
+        const QStringList dwebp{"%in", "-o", "%out"};
+        const QStringList others{"%in", "%out"};
+        QTest::newRow("webp 90") << "webp" << 90 << photo << "dwebp" << dwebp << 255 << 32.0;
+        QTest::newRow("webp lossless, translucent")
+            << "webp" << 100 << translucent << "dwebp" << dwebp << 0 << 99.0;
+        QTest::newRow("avif 90") << "avif" << 90 << photo << "avifdec" << others << 255 << 32.0;
+        QTest::newRow("avif lossless, translucent")
+            << "avif" << 100 << translucent << "avifdec" << others << 0 << 99.0;
+        QTest::newRow("jxl 90") << "jxl" << 90 << photo << "djxl" << others << 255 << 32.0;
+        QTest::newRow("jxl lossless, translucent")
+            << "jxl" << 100 << translucent << "djxl" << others << 0 << 99.0;
+    }
+    void savedFilesReadByReferenceDecoders() {
+        QFETCH(QString, extension);
+        QFETCH(int, quality);
+        QFETCH(int, source);
+        QFETCH(QString, decoder);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, tolerance);
+        QFETCH(double, minimumPsnr);
+        const QImage original = sourcePicture(Source(source));
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        const QString saved = path(QStringLiteral("saved-") + name + u'.' + extension);
+        writePictureFile(original, saved, quality);
+        const QString decoded = path(QStringLiteral("saved-") + name + QStringLiteral(".png"));
+        QVERIFY(encode(decoder, arguments, saved, decoded));
+        const QImage reference =
+            QImage(decoded).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(reference.size(), original.size());
+        const int difference = maxChannelDifference(reference, original);
+        const double measuredPsnr = psnr(reference, original);
+        qInfo("%s: largest channel difference %d, PSNR %.1f dB, %lld bytes",
+              QTest::currentDataTag(), difference, measuredPsnr, QFileInfo(saved).size());
+        QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
+        QVERIFY2(measuredPsnr >= minimumPsnr, qPrintable(QString::number(measuredPsnr)));
+        const QImage ours = loadBothWays(saved);
+        QVERIFY2(maxChannelDifference(ours, reference) <= 2,
+                 qPrintable(QString::number(maxChannelDifference(ours, reference))));
+    }
+
+    // The quality chooses the file's size: lower is smaller, and 100 is lossless.
+    void qualityChoosesTheSize_data() {
+        QTest::addColumn<QString>("extension");
+        for (const char* extension : {"webp", "avif", "jxl"})
+            QTest::newRow(extension) << QString::fromLatin1(extension);
+    }
+    void qualityChoosesTheSize() {
+        QFETCH(QString, extension);
+        const QImage original = photoPicture(kWidth, kHeight);
+        qint64 previous = 0;
+        for (int quality : {30, 70, 95}) {
+            const QString file = path(QStringLiteral("quality-%1.%2").arg(quality).arg(extension));
+            writePictureFile(original, file, quality);
+            const qint64 size = QFileInfo(file).size();
+            QVERIFY2(size > previous, qPrintable(QStringLiteral("%1 at quality %2: %3 bytes")
+                                                     .arg(extension)
+                                                     .arg(quality)
+                                                     .arg(size)));
+            previous = size;
+        }
     }
 
     // AVIF's rotation and mirror properties, written by avifenc on a lossless file: irot

@@ -128,7 +128,10 @@ private slots:
                               << "Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;"
                                  "|Png | *.png;|Gif | *.gif;|Tif | *.tif;|Wmp | *.wmp;"
                                  "|All Files | *.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp"
-                              << 9;
+                                 "|Webp | *.webp;|Avif | *.avif;|Jxl | *.jxl;|All Pictures | "
+                                 "*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp;*.webp;*.avif;"
+                                 "*.jxl"
+                              << 13;
     }
     void dialogFilters() {
         QFETCH(int, dialog);
@@ -140,7 +143,7 @@ private slots:
         QCOMPARE(pictureDialogEntryOf("tiff", PictureDialog(dialog)), 0);
     }
 
-    // Every format of the table is read, in any case of its extension; the designed ones are
+    // Every format of the table is read, in any case of its extension; all but HEIF are
     // written too.
     void everyFormatRead() {
         QStringList extensions;
@@ -151,8 +154,9 @@ private slots:
         }
         QCOMPARE(extensions, QStringList({"bmp", "ico", "jpg", "jpeg", "png", "gif", "tif", "wmp",
                                           "tiff", "webp", "avif", "heic", "heif", "jxl"}));
-        for (const QString& extension : extensions.first(9))
-            QVERIFY2(isWritableExtension(extension), qPrintable(extension));
+        for (const QString& extension : extensions)
+            QVERIFY2(isWritableExtension(extension) != extension.startsWith(u"hei"),
+                     qPrintable(extension));
         QCOMPARE(pictureDialogEntryOf("heic", PictureDialog::Open), 12);
         QVERIFY(!isReadableExtension(QStringLiteral("txt")));
         QVERIFY(!isWritableExtension(QString()));

@@ -80,6 +80,9 @@ private slots:
                                             << i + 1 << QString::fromLatin1(formats[i]);
         QTest::newRow("upper-case JPG") << "/p/PICTURE.JPG" << 1 << 3 << "jpg";
         QTest::newRow("tiff keeps the entry") << "/p/scan.tiff" << 4 << 4 << "tiff";
+        QTest::newRow("webp after All Files") << "/p/web.webp" << 1 << 10 << "webp";
+        QTest::newRow("jxl") << "/p/new.jxl" << 1 << 12 << "jxl";
+        QTest::newRow("heic is not written: entry kept") << "/p/phone.heic" << 5 << 5 << "heic";
         QTest::newRow("no picture shown") << "" << 6 << 6 << "";
         QTest::newRow("other extension") << "/p/notes.txt" << 2 << 2 << "txt";
     }
@@ -95,7 +98,10 @@ private slots:
         QCOMPARE(dialog.filter,
                  QStringLiteral("Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;|Png | "
                                 "*.png;|Gif | *.gif;|Tif | *.tif;|Wmp | *.wmp;|All Files | "
-                                "*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp"));
+                                "*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp"
+                                "|Webp | *.webp;|Avif | *.avif;|Jxl | *.jxl;|All Pictures | "
+                                "*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp;*.webp;*.avif;"
+                                "*.jxl"));
         QCOMPARE(dialog.filterIndex, entry);
         QCOMPARE(dialog.defaultExt, defaultExt);
         QCOMPARE(dialog.initialDir, QStringLiteral("/start/here"));
@@ -103,23 +109,31 @@ private slots:
         QCOMPARE(dialog.fileName, QStringLiteral("/last/choice.png")); // kept from last use
     }
 
-    // The dialog layer reads the filter, blanks around the bars included, as nine entries.
-    void filterParsesIntoNineEntries() {
+    // The dialog layer reads the filter, blanks around the bars included: the designed nine
+    // entries as they were, then the added formats and "All Pictures".
+    void filterParsesIntoEntries() {
         const QList<DialogFilterEntry> entries = parseDialogFilter(saveDialogFilter());
-        QCOMPARE(entries.size(), 9);
-        const QStringList texts = {"Bitmap", "Icon", "Jpg", "Jpeg",     "Png",
-                                   "Gif",    "Tif",  "Wmp", "All Files"};
-        const QStringList patterns = {"*.bmp", "*.ico", "*.jpg", "*.jpeg",
-                                      "*.png", "*.gif", "*.tif", "*.wmp"};
-        for (int i = 0; i < 8; ++i) {
+        QCOMPARE(entries.size(), 13);
+        const QStringList texts = {"Bitmap", "Icon", "Jpg",         "Jpeg",      "Png",
+                                   "Gif",    "Tif",  "Wmp",         "All Files", "Webp",
+                                   "Avif",   "Jxl",  "All Pictures"};
+        const QStringList patterns = {"*.bmp", "*.ico", "*.jpg", "*.jpeg", "*.png",  "*.gif",
+                                      "*.tif", "*.wmp", "",      "*.webp", "*.avif", "*.jxl"};
+        for (int i = 0; i < 12; ++i) {
             QCOMPARE(entries[i].text.trimmed(), texts[i]);
-            QCOMPARE(entries[i].patterns, QStringList{patterns[i]});
+            if (i != 8)
+                QCOMPARE(entries[i].patterns, QStringList{patterns[i]});
         }
-        QCOMPARE(entries[8].text.trimmed(), texts[8]);
-        QCOMPARE(entries[8].patterns, patterns);
+        const QStringList designed = patterns.first(8);
+        QStringList all = designed;
+        all << patterns.mid(9);
+        QCOMPARE(entries[8].patterns, designed);
+        QCOMPARE(entries[12].text.trimmed(), texts[12]);
+        QCOMPARE(entries[12].patterns, all);
         const QStringList qtFilters = toQtNameFilters(entries);
         QCOMPARE(qtFilters.first(), QStringLiteral("Bitmap (*.bmp)"));
-        QCOMPARE(qtFilters.last(), QStringLiteral("All Files (%1)").arg(patterns.join(u' ')));
+        QCOMPARE(qtFilters[8], QStringLiteral("All Files (%1)").arg(designed.join(u' ')));
+        QCOMPARE(qtFilters.last(), QStringLiteral("All Pictures (%1)").arg(all.join(u' ')));
     }
 
     // A name typed without extension takes the shown picture's one, and the encoder follows
@@ -132,6 +146,8 @@ private slots:
                              << "copy.jpg" << QByteArray("\xff\xd8", 2);
         QTest::newRow("tiff") << "/p/scan.tiff"
                               << "copy.tiff" << QByteArray("II*\0", 4);
+        QTest::newRow("webp") << "/p/web.webp"
+                              << "copy.webp" << QByteArray("RIFF");
     }
     void savesInTheShownPicturesFormat() {
         QFETCH(QString, currentPath);
