@@ -16,6 +16,7 @@ packages=(
   desktop-file-utils appstream
   imagemagick x11-utils sqlite3
   clang libclang-rt-14-dev iproute2 util-linux
+  libssl-dev
 )
 
 missing=()

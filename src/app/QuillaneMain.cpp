@@ -45,6 +45,7 @@ TMain1::TMain1(Ui& ui, const QStringList& arguments)
     resize(781, 500);
     move(0, 0);
     FormCreate(arguments);
+    m_deviceLink->useIdentityFolder(m_folders.ROOTPATH); // the link's key and pins, beside the options
     connectHandlers();
     m_desktop = new DesktopInput(*this, m_ui, this, ScrollBox1);
     Main1 = this;

@@ -1,6 +1,8 @@
 #include "devicelink/DeviceLink.h"
 #include "platform/core/FacilityError.h"
 #include "platform/core/Guard.h"
+#include "platform/link/LinkIdentity.h"
+#include "platform/link/PinnedPeers.h"
 #include "platform/pictureio/PictureEncoding.h"
 
 #include <QBuffer>
@@ -22,13 +24,15 @@ QString formatOf(const RemoteResource& resource) {
 } // namespace
 
 DeviceLink::DeviceLink(DeviceLinkHost& host, Ui& ui, QWidget* window)
-    : m_host(host), m_ui(ui), m_window(window) {
+    : m_host(host), m_pins(std::make_shared<PinnedPeers>()), m_ui(ui), m_window(window) {
     TethMangr1.setObjectName(QStringLiteral("TethMangr1"));
     TethMangr1.setText(kManagerText);
     // Pairing is mutual, so the rule for whom we pair with holds for who pairs with us.
     TethMangr1.setPartnerText(kManagerText);
     TetheringAppProfile1.setObjectName(QStringLiteral("TetheringAppProfile1"));
     TetheringAppProfile1.setText(kProfilePrefix);
+    TethMangr1.setPinnedPeers(m_pins);
+    connect(&TethMangr1, &LinkManager::pairingRefused, this, &DeviceLink::showRefusal);
     // A peer's picture is decoded in the helper, within the network budget and a short time.
     m_receivedPictures.setTimeLimit(std::chrono::seconds(5));
 
@@ -50,6 +54,27 @@ void DeviceLink::on(void (LinkManager::*signal)(Args...), Handler handler) {
     connect(&TethMangr1, signal, this, [this, handler](Args... args) {
         runGuarded(m_ui, m_window, [&] { (this->*handler)(args...); });
     });
+}
+
+void DeviceLink::useIdentityFolder(const QString& folder) {
+    const LinkIdentity identity = LinkIdentity::loadOrCreate(folder);
+    if (identity.isNull())
+        return; // a folder we cannot write: the link still works, with a new identity each run
+    TethMangr1.setIdentity(identity);
+    m_pins = std::make_shared<PinnedPeers>(folder);
+    TethMangr1.setPinnedPeers(m_pins);
+}
+
+QString DeviceLink::ownFingerprint() const {
+    return LinkIdentity::shortForm(TethMangr1.identity().fingerprint());
+}
+
+void DeviceLink::showRefusal(const QString& message) {
+    // A changed certificate or an unencrypted peer: the user must hear of it, once.
+    if (m_refusalsShown.contains(message))
+        return;
+    m_refusalsShown.insert(message);
+    m_ui.showError(m_window, message);
 }
 
 void DeviceLink::FindList() {

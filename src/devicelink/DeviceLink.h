@@ -5,11 +5,14 @@
 #include "platform/pictureio/PictureLoader.h"
 
 #include <QObject>
+#include <QSet>
+#include <memory>
 
 class QWidget;
 
 namespace quillane {
 
+class PinnedPeers;
 class Ui;
 
 // Peer discovery and pairing, the peer list, sending the working picture and showing the
@@ -24,6 +27,14 @@ public:
     TetheringManager TethMangr1;
     TetheringAppProfile TetheringAppProfile1{TethMangr1};
     bool WKCONNECTED = false; // the last connection attempt to a peer succeeded
+
+    // Keeps the link's key, certificate and pinned peers in `folder` (beside the options),
+    // making them at the first start; before the link is enabled. Without it the link has
+    // an identity held in memory and pins nothing beyond the run.
+    void useIdentityFolder(const QString& folder);
+    // This installation's certificate fingerprint, in short form.
+    QString ownFingerprint() const;
+    PinnedPeers& pinnedPeers() const { return *m_pins; }
 
     // Restarts the search for peers; the manager and the profile must be enabled.
     void FindList();
@@ -43,7 +54,11 @@ private:
     template <class... Args, class Handler>
     void on(void (LinkManager::*signal)(Args...), Handler handler);
 
+    void showRefusal(const QString& message);
+
     DeviceLinkHost& m_host;
+    std::shared_ptr<PinnedPeers> m_pins;
+    QSet<QString> m_refusalsShown; // each told once a run, not at every search
     Ui& m_ui;
     QWidget* m_window;
     PictureLoader m_receivedPictures{kNetworkPixelBudget};

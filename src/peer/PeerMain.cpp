@@ -4,8 +4,10 @@
 //   quillane-peer [--user NAME] receive DIR [--count N] [--password PASSWORD]
 #include "platform/core/FacilityError.h"
 #include "platform/link/AppProfile.h"
+#include "platform/link/LinkIdentity.h"
 #include "platform/link/LinkManager.h"
 #include "platform/link/PeerText.h"
+#include "platform/link/PinnedPeers.h"
 #include "platform/pictureio/PictureFormats.h"
 #include "platform/pictureio/PictureLoader.h"
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -129,6 +132,9 @@ int main(int argc, char* argv[]) {
         "  send FILE [--to PROFILE]   sends a picture file (to the first profile found)\n"
         "  receive DIR [--count N]    saves each picture sent to this peer into DIR\n"
         "Only managers named Velloran may pair with this peer, as with Quillane.\n"
+        "Sessions are encrypted (TLS 1.3); the peer keeps its key, its certificate and the\n"
+        "fingerprints it pinned in the identity folder. `list` prints each profile, a tab and\n"
+        "the short fingerprint of its certificate.\n"
         "QUILLANE_LINK_INTERFACES limits the interfaces used."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("user"), QStringLiteral("Name shown to others."),
@@ -140,6 +146,10 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("password"),
                       QStringLiteral("Password others must give to pair with this peer."),
                       QStringLiteral("PASSWORD")});
+    parser.addOption({QStringLiteral("identity"),
+                      QStringLiteral("Folder of this peer's key, certificate and pinned peers."),
+                      QStringLiteral("DIR"),
+                      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("list, send or receive"));
     parser.process(app);
@@ -163,6 +173,16 @@ int main(int argc, char* argv[]) {
     manager.setText(kManagerText);
     manager.setPartnerText(kManagerText);
     manager.setPassword(parser.value(QStringLiteral("password")));
+    const QString identityFolder = parser.value(QStringLiteral("identity"));
+    const LinkIdentity identity = LinkIdentity::loadOrCreate(identityFolder);
+    if (identity.isNull()) {
+        print(QStringLiteral("cannot read or make the identity in %1").arg(identityFolder), stderr);
+        return 73;
+    }
+    manager.setIdentity(identity);
+    manager.setPinnedPeers(std::make_shared<PinnedPeers>(identityFolder));
+    QObject::connect(&manager, &LinkManager::pairingRefused, &app,
+                     [](const QString& message) { print(message, stderr); });
     manager.setEnabled(true);
     AppProfile profile(manager);
     profile.setText(kProfilePrefix + u':' + parser.value(QStringLiteral("user")));
@@ -200,8 +220,13 @@ int main(int argc, char* argv[]) {
 
     Search search(manager, [&](const QList<ProfileInfo>& listed) {
         if (command == u"list") {
-            for (const ProfileInfo& info : listed)
-                print(displayedPeerText(info.text));
+            for (const ProfileInfo& info : listed) {
+                QByteArray fingerprint;
+                for (const ManagerInfo& paired : manager.pairedManagers())
+                    if (paired.identifier == info.manager)
+                        fingerprint = paired.fingerprint;
+                print(displayedPeerText(info.text) + u'\t' + LinkIdentity::shortForm(fingerprint));
+            }
             qApp->exit(0);
         } else if (command == u"send") {
             const QString to = parser.value(QStringLiteral("to"));

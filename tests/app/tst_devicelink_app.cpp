@@ -24,7 +24,8 @@ private slots:
         QProcess receiver;
         ChildGuard guard{receiver};
         receiver.start(QUILLANE_PEER,
-                       {"receive", app.path("in"), "--count", "1", "--user", "probe"});
+                       {"receive", app.path("in"), "--count", "1", "--user", "probe", "--identity",
+                        app.path("peer")});
         QVERIFY(SetOptn1);
         QComboBox* list = SetOptn1->CMBUSERS;
         QTRY_VERIFY_WITH_TIMEOUT(list->findText("VelloranApp1:probe") >= 0, 10000);
@@ -46,7 +47,8 @@ private slots:
         QProcess sender;
         ChildGuard senderGuard{sender};
         sender.start(QUILLANE_PEER, {"send", app.path("other.jpg"), "--to",
-                                     m.deviceLink().TetheringAppProfile1.text()});
+                                     m.deviceLink().TetheringAppProfile1.text(), "--identity",
+                                     app.path("peer")});
         QVERIFY(sender.waitForFinished(10000));
         QCOMPARE(sender.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(m.Image1->Bitmap().size(), QSize(40, 30), 10000);

@@ -1,11 +1,13 @@
 #include "platform/link/LinkEngine.h"
 
 #include <QNetworkDatagram>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QtEndian>
+#include "platform/link/PeerText.h"
 #include <algorithm>
 #include <optional>
 #include <sys/mman.h>
@@ -30,11 +32,29 @@ bool writeAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
+// Takes each connection as a TLS socket that has not yet begun its handshake, so that the
+// limits on unpaired sessions and the deadline to identify cover the handshake too.
+class TlsServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(descriptor))
+            addPendingConnection(socket);
+        else
+            delete socket;
+    }
+};
+
+constexpr char kTlsHandshakeRecord = 0x16; // the first byte a TLS client sends
+
 } // namespace
 
 struct LinkEngine::Session {
     quint64 key = 0; // also its age: later sessions have larger keys
-    QTcpSocket* socket = nullptr;
+    QSslSocket* socket = nullptr;
     QTimer* deadline = nullptr;  // to identify, to pair, then to hear anything at all
     QTimer* keepAlive = nullptr; // paired and quiet: ask the other side for an answer
     QHostAddress address;        // the other side's IPv4 address
@@ -42,6 +62,8 @@ struct LinkEngine::Session {
     bool outgoing = false;
     bool judgingPassword = false;        // a pairing attempt waits for its turn
     std::optional<quint32> judgedStream; // a received stream waits for its profile's verdict
+    QUuid installation;                  // named by the other's certificate
+    QByteArray fingerprint;              // of the other's certificate
     Stage stage = Stage::Hello;
     FrameSplitter splitter;
     ManagerInfo remote;
@@ -103,7 +125,7 @@ void LinkEngine::enable() {
     m_interfacesLimited = !allowed.isEmpty();
     m_networks = linkNetworks(allowed);
 
-    m_server = new QTcpServer(this);
+    m_server = new TlsServer(this);
     m_server->listen(sessionListenAddress(m_networks, m_interfacesLimited), 0);
     connect(m_server, &QTcpServer::newConnection, this, &LinkEngine::acceptSessions);
 
@@ -156,6 +178,17 @@ void LinkEngine::readDiscovery(QUdpSocket* socket) {
         if (socket == m_listener && datagram->kind == DatagramKind::Query) {
             answerQuery(received.senderAddress(), quint16(received.senderPort()));
         } else if (socket == m_querier && datagram->kind == DatagramKind::Answer &&
+                   m_discoveryEnd->isActive() && datagram->tcpPort != 0 &&
+                   datagram->version < kProtocolVersion) {
+            if (!m_refusedOld.contains(datagram->manager)) {
+                m_refusedOld.insert(datagram->manager);
+                emit refused(QStringLiteral("%1 at %2 speaks version 1 of the device link, which "
+                                            "is not encrypted; it was not paired. It must be "
+                                            "updated to pair.")
+                                 .arg(displayedPeerText(datagram->text),
+                                      received.senderAddress().toString()));
+            }
+        } else if (socket == m_querier && datagram->kind == DatagramKind::Answer &&
                    m_discoveryEnd->isActive() && datagram->tcpPort != 0) {
             // One entry per manager and address: an answer that names a manager found
             // elsewhere neither hides nor replaces it; pairing tells them apart.
@@ -165,7 +198,7 @@ void LinkEngine::readDiscovery(QUdpSocket* socket) {
                        m.port == datagram->tcpPort;
             });
             if (!known)
-                m_found.append({datagram->manager, datagram->text, address, datagram->tcpPort});
+                m_found.append({datagram->manager, datagram->text, address, datagram->tcpPort, {}, {}});
         }
     }
 }
@@ -241,7 +274,7 @@ void LinkEngine::makeRoomForPaired(const Session& newcomer) {
 }
 
 void LinkEngine::acceptSessions() {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+    while (auto* socket = static_cast<QSslSocket*>(m_server->nextPendingConnection())) {
         if (!isOnLinkNetworks(socket->peerAddress(), m_networks)) {
             socket->abort();
             socket->deleteLater();
@@ -253,7 +286,19 @@ void LinkEngine::acceptSessions() {
     }
 }
 
-LinkEngine::Session& LinkEngine::addSession(QTcpSocket* socket, bool outgoing, Stage stage) {
+QSslConfiguration LinkEngine::tlsConfiguration() const {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_3OrLater);
+    tls.setLocalCertificate(m_configuration.identity.certificate());
+    tls.setPrivateKey(m_configuration.identity.key());
+    // Certificates are self-signed: asked for on both sides, and trusted by pinning, not
+    // by an authority.
+    tls.setPeerVerifyMode(QSslSocket::QueryPeer);
+    tls.setCaCertificates({});
+    return tls;
+}
+
+LinkEngine::Session& LinkEngine::addSession(QSslSocket* socket, bool outgoing, Stage stage) {
     const quint64 key = m_nextSession++;
     auto session = std::make_unique<Session>();
     session->key = key;
@@ -267,25 +312,29 @@ LinkEngine::Session& LinkEngine::addSession(QTcpSocket* socket, bool outgoing, S
     session->keepAlive = new QTimer(socket);
     session->keepAlive->setSingleShot(true);
     socket->setParent(this);
+    socket->setSslConfiguration(tlsConfiguration());
     // Never more than one frame waits in memory, whatever the peer sends.
     socket->setReadBufferSize(kReadBuffer);
+    connect(socket, &QSslSocket::sslErrors, socket, [socket] {
+        socket->ignoreSslErrors(); // self-signed by design; the pin decides
+    });
     connect(session->deadline, &QTimer::timeout, this, [this, key] { dropSession(key, true); });
     connect(session->keepAlive, &QTimer::timeout, this, [this, key] {
         if (auto it = m_sessions.find(key); it != m_sessions.end())
             keepAlive(*it->second);
     });
-    connect(socket, &QTcpSocket::readyRead, this, [this, key] {
+    connect(socket, &QSslSocket::readyRead, this, [this, key] {
         if (auto it = m_sessions.find(key); it != m_sessions.end())
             readSession(*it->second);
     });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, key] {
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, [this, key] {
         if (auto it = m_sessions.find(key); it != m_sessions.end())
             pumpOutgoing(*it->second);
     });
-    connect(socket, &QTcpSocket::disconnected, this, [this, key] { dropSession(key, true); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, key] { dropSession(key, true); });
+    connect(socket, &QSslSocket::disconnected, this, [this, key] { dropSession(key, true); });
+    connect(socket, &QSslSocket::errorOccurred, this, [this, key] { dropSession(key, true); });
     if (outgoing)
-        connect(socket, &QTcpSocket::connected, this, [this, key] {
+        connect(socket, &QSslSocket::encrypted, this, [this, key] {
             auto it = m_sessions.find(key);
             if (it == m_sessions.end())
                 return;
@@ -303,8 +352,38 @@ void LinkEngine::send(Session& session, FrameType type, const QByteArray& body) 
     session.socket->write(encodeFrame(type, body));
 }
 
+bool LinkEngine::openIncoming(Session& session) {
+    // The first byte tells a TLS client (version 2 and later) from a version-1 Hello, which
+    // is answered in its own terms (refused) rather than left to time out.
+    char first = 0;
+    if (session.socket->peek(&first, 1) != 1)
+        return true;
+    if (first == kTlsHandshakeRecord) {
+        session.socket->startServerEncryption();
+        return true;
+    }
+    if (first == char(FrameType::Hello)) {
+        Hello own{kProtocolVersion, m_identifier, m_server->serverPort(), m_configuration.text,
+                  false};
+        send(session, FrameType::Hello, encodeHello(own));
+        send(session, FrameType::PairResult, encodeVerdict({0, false}));
+        session.socket->flush();
+        emit refused(QStringLiteral("A peer at %1 speaks version 1 of the device link, which is "
+                                    "not encrypted; it was refused. It must be updated to pair.")
+                         .arg(session.address.toString()));
+    }
+    return false;
+}
+
 void LinkEngine::readSession(Session& session) {
     const quint64 key = session.key;
+    if (session.socket->mode() == QSslSocket::UnencryptedMode) {
+        if (!session.outgoing && !openIncoming(session))
+            dropSession(key, true);
+        return;
+    }
+    if (!session.socket->isEncrypted())
+        return;
     while (session.socket->bytesAvailable() > 0) {
         const qint64 want = qMin(session.socket->bytesAvailable(), session.splitter.wanted());
         if (!session.splitter.feed(session.socket->read(want)))
@@ -347,8 +426,11 @@ bool LinkEngine::handleHandshake(Session& session, const Frame& frame) {
         if (!session.outgoing && !m_configuration.partnerText.isEmpty() &&
             hello->text != m_configuration.partnerText)
             return false; // pairs only with its own kind
+        if (hello->version < kProtocolVersion || !checkCertificate(session))
+            return false;
         session.remote = {hello->manager, hello->text,
-                          QHostAddress(session.socket->peerAddress().toIPv4Address()), hello->port};
+                          QHostAddress(session.socket->peerAddress().toIPv4Address()), hello->port,
+                          session.installation, session.fingerprint};
         if (!session.outgoing) {
             Hello own{kProtocolVersion, m_identifier, m_server->serverPort(), m_configuration.text,
                       !m_configuration.password.isEmpty()};
@@ -434,7 +516,34 @@ void LinkEngine::providePassword(quint64 key, const QString& password) {
     it->second->stage = Stage::PairResult;
 }
 
+bool LinkEngine::checkCertificate(Session& session) {
+    const QSslCertificate certificate = session.socket->peerCertificate();
+    session.installation = LinkIdentity::installationOf(certificate);
+    session.fingerprint = LinkIdentity::fingerprintOf(certificate);
+    if (session.installation.isNull())
+        return false; // not a link identity
+    PinnedPeers* pins = m_configuration.pins.get();
+    if (!pins || session.installation == m_configuration.identity.installation() ||
+        pins->check(session.installation, session.fingerprint) != PinnedPeers::Verdict::Changed)
+        return true;
+    // Someone else answers in a known peer's name: a man in the middle, or the peer made a
+    // new identity. Refused either way; the user decides whether to forget the old pin.
+    const QString name = pins->name(session.installation);
+    emit refused(
+        QStringLiteral("The device link refused %1 at %2: its certificate is not the one pinned "
+                       "at the first pairing (pinned %3, now %4). If that computer was set up "
+                       "anew, forget it in the options window and connect again.")
+            .arg(name.isEmpty() ? session.installation.toString(QUuid::WithoutBraces)
+                                : displayedPeerText(name),
+                 session.address.toString(),
+                 LinkIdentity::shortForm(pins->pinnedFingerprint(session.installation)),
+                 LinkIdentity::shortForm(session.fingerprint)));
+    return false;
+}
+
 void LinkEngine::becomePaired(Session& session) {
+    if (m_configuration.pins && session.installation != m_configuration.identity.installation())
+        m_configuration.pins->pin(session.installation, session.fingerprint, {});
     if (!session.outgoing)
         makeRoomForPaired(session);
     session.stage = Stage::Paired;
@@ -461,6 +570,8 @@ bool LinkEngine::handlePaired(Session& session, const Frame& frame) {
         for (const ProfileEntry& entry : *entries)
             profiles.append({entry.id, entry.text, session.remote.identifier});
         m_remoteProfiles[session.remote.identifier] = profiles;
+        if (m_configuration.pins && !profiles.isEmpty())
+            m_configuration.pins->rename(session.installation, profiles.first().text);
         emit profilesDiscovered(session.remote, profiles);
         return true;
     }
@@ -607,11 +718,11 @@ void LinkEngine::pair(const ManagerInfo& manager) {
                                 m_remoteProfiles[manager.identifier]);
         return;
     }
-    auto* socket = new QTcpSocket(this);
+    auto* socket = new QSslSocket(this);
     Session& session = addSession(socket, true, Stage::Hello);
     session.remote = manager;
     session.deadline->start(m_limits.pairDeadline);
-    socket->connectToHost(manager.address, manager.port);
+    socket->connectToHostEncrypted(manager.address.toString(), manager.port);
 }
 
 void LinkEngine::unpair(const QUuid& manager) {
@@ -658,7 +769,11 @@ void LinkEngine::pumpOutgoing(Session& session) {
     if (!session.sending)
         return;
     Session::Outgoing& out = *session.sending;
-    while (out.offset < out.data.size() && session.socket->bytesToWrite() < kWriteAhead) {
+    // Bytes waiting to be encrypted and encrypted bytes waiting to be sent, together.
+    const auto queued = [&] {
+        return session.socket->bytesToWrite() + session.socket->encryptedBytesToWrite();
+    };
+    while (out.offset < out.data.size() && queued() < kWriteAhead) {
         const qsizetype n = qMin<qsizetype>(kMaxChunk, out.data.size() - out.offset);
         QByteArray header = encodeFrame(FrameType::StreamData, {});
         const quint32 length = quint32(4 + n);
@@ -714,7 +829,7 @@ void LinkEngine::shutdown() {
         keys.push_back(key);
     for (quint64 key : keys) {
         // Signals off first: a failing write must not end the session under our feet.
-        QTcpSocket* socket = m_sessions[key]->socket;
+        QSslSocket* socket = m_sessions[key]->socket;
         socket->disconnect(this);
         if (m_sessions[key]->stage == Stage::Paired) {
             send(*m_sessions[key], FrameType::Shutdown, {});

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/link/LinkIdentity.h"
 #include "platform/link/LinkNetworks.h"
 #include "platform/link/LinkProtocol.h"
 #include "platform/link/LinkTypes.h"
 #include "platform/link/PairingThrottle.h"
+#include "platform/link/PinnedPeers.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -14,8 +16,9 @@
 #include <memory>
 #include <set>
 
+class QSslConfiguration;
+class QSslSocket;
 class QTcpServer;
-class QTcpSocket;
 class QTimer;
 class QUdpSocket;
 
@@ -49,6 +52,8 @@ struct LinkConfiguration {
     std::vector<link::ProfileEntry> profiles;
     // Profiles that judge each stream before it is answered (see resourceArrived).
     QSet<QUuid> judgingProfiles;
+    LinkIdentity identity;              // this installation's key and certificate
+    std::shared_ptr<PinnedPeers> pins;  // none: every certificate is taken
 };
 
 // The network side of one manager: sockets, sessions and the protocol. It lives in the
@@ -82,6 +87,9 @@ signals:
     void passwordNeeded(quint64 session, const QUuid& manager);
     void profilesDiscovered(const ManagerInfo& manager, const QList<ProfileInfo>& profiles);
     void managerLost(const QUuid& manager);
+    // A peer was refused for a reason the user should hear of (a changed certificate, an
+    // unencrypted peer of version 1).
+    void refused(const QString& message);
     // `session` is 0 when the stream was already accepted; else the profile judges it and
     // settleStream answers the sender.
     void resourceArrived(const QUuid& localProfile, const RemoteResource& resource, quint64 session,
@@ -95,7 +103,10 @@ private:
     void answerQuery(const QHostAddress& from, quint16 port);
     void sendQueries();
     void acceptSessions();
-    Session& addSession(QTcpSocket* socket, bool outgoing, Stage stage);
+    Session& addSession(QSslSocket* socket, bool outgoing, Stage stage);
+    QSslConfiguration tlsConfiguration() const;
+    bool openIncoming(Session& session);
+    bool checkCertificate(Session& session);
     void readSession(Session& session);
     bool handleFrame(Session& session, link::Frame frame);
     bool handleHandshake(Session& session, const link::Frame& frame);
@@ -132,6 +143,7 @@ private:
     QTimer* m_discoveryEnd = nullptr;
     QTimer* m_discoveryRepeat = nullptr;
     QList<ManagerInfo> m_found;
+    QSet<QUuid> m_refusedOld; // version-1 managers already reported
 
     std::map<quint64, std::unique_ptr<Session>> m_sessions;
     quint64 m_nextSession = 1;

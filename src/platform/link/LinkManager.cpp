@@ -26,6 +26,7 @@ LinkManager::LinkManager(QObject* parent)
     connect(m_engine, &LinkEngine::managerLost, this, &LinkManager::onManagerLost);
     connect(m_engine, &LinkEngine::passwordNeeded, this, &LinkManager::onPasswordNeeded);
     connect(m_engine, &LinkEngine::resourceArrived, this, &LinkManager::onResourceArrived);
+    connect(m_engine, &LinkEngine::refused, this, &LinkManager::pairingRefused);
     m_thread.start();
 }
 
@@ -51,6 +52,16 @@ void LinkManager::setPartnerText(const QString& text) {
     pushConfiguration();
 }
 
+void LinkManager::setIdentity(const LinkIdentity& identity) {
+    m_identity = identity;
+    pushConfiguration();
+}
+
+void LinkManager::setPinnedPeers(std::shared_ptr<PinnedPeers> pins) {
+    m_pins = std::move(pins);
+    pushConfiguration();
+}
+
 void LinkManager::setEnabled(bool enabled) {
     // Once on, the link stays on for the manager's life.
     if (!enabled || m_enabled)
@@ -65,7 +76,7 @@ void LinkManager::setLimits(const LinkLimits& limits) {
 }
 
 void LinkManager::pushConfiguration() {
-    LinkConfiguration configuration{m_text, m_password, m_partnerText, {}, {}};
+    LinkConfiguration configuration{m_text, m_password, m_partnerText, {}, {}, m_identity, m_pins};
     for (const AppProfile* profile : m_ownProfiles)
         if (profile->isEnabled()) {
             configuration.profiles.push_back({profile->identifier(), profile->text()});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/link/LinkIdentity.h"
 #include "platform/link/LinkTypes.h"
 
 #include <QList>
@@ -11,6 +12,7 @@ namespace quillane {
 
 class AppProfile;
 class LinkEngine;
+class PinnedPeers;
 struct LinkLimits;
 
 // The local-network link's manager: finds other managers, pairs with them and keeps the lists
@@ -31,6 +33,12 @@ public:
     // Others may pair with this manager only when their manager text is exactly this one;
     // empty (the default) lets any manager pair.
     void setPartnerText(const QString& text);
+    // Who this manager is in its TLS sessions; a new identity held in memory by default.
+    void setIdentity(const LinkIdentity& identity);
+    const LinkIdentity& identity() const { return m_identity; }
+    // The fingerprints pinned at first pairings; none (the default) takes every certificate.
+    void setPinnedPeers(std::shared_ptr<PinnedPeers> pins);
+    const std::shared_ptr<PinnedPeers>& pinnedPeers() const { return m_pins; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     QUuid identifier() const { return m_identifier; }
@@ -57,6 +65,8 @@ signals:
     void endProfilesDiscovery(const QList<ProfileInfo>& profiles);
     void requestManagerPassword(const QUuid& manager, QString& password);
     void remoteManagerShutdown(const QUuid& manager);
+    // A peer was refused for a reason the user should hear of; the message names it.
+    void pairingRefused(const QString& message);
 
 private:
     friend class AppProfile;
@@ -75,6 +85,8 @@ private:
     QString m_text;
     QString m_password;
     QString m_partnerText;
+    LinkIdentity m_identity = LinkIdentity::create();
+    std::shared_ptr<PinnedPeers> m_pins;
     bool m_enabled = false;
     std::chrono::milliseconds m_discoveryWindow{400};
     QList<ManagerInfo> m_paired;

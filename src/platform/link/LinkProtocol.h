@@ -14,7 +14,7 @@
 namespace quillane::link {
 
 inline constexpr quint16 kDiscoveryPort = 47631;
-inline constexpr quint8 kProtocolVersion = 1;
+inline constexpr quint8 kProtocolVersion = 2; // sessions in TLS 1.3
 inline constexpr char kMagic[4] = {'Q', 'L', 'N', 'K'};
 
 // Limits (bytes unless said otherwise).

@@ -17,6 +17,8 @@ struct ManagerInfo {
     QString text;
     QHostAddress address;
     quint16 port = 0; // its session port
+    QUuid installation;     // once paired: the installation its certificate names
+    QByteArray fingerprint; // once paired: SHA-256 of its certificate
 };
 
 // An application profile of a paired manager.

@@ -1,23 +1,37 @@
 #pragma once
 
+#include "platform/link/LinkIdentity.h"
 #include "platform/link/LinkProtocol.h"
 
 #include <QFile>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <optional>
 
 namespace quillane::test {
 
 // A peer that speaks the protocol by hand, frame by frame, from the test's thread: it can do
-// everything a hostile program can.
+// everything a hostile program can. It has an identity of its own, made for it.
 class RawPeer {
 public:
-    // From `from`, another loopback address standing for another host when wanted.
-    bool open(quint16 port, const QHostAddress& from = QHostAddress::LocalHost) {
+    // From `from`, another loopback address standing for another host when wanted; in TLS
+    // unless `plain` (as a version-1 program would).
+    bool open(quint16 port, const QHostAddress& from = QHostAddress::LocalHost,
+              bool plain = false) {
         if (from != QHostAddress(QHostAddress::LocalHost) && !socket.bind(from))
             return false;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(3000);
+        if (plain) {
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            return socket.waitForConnected(3000);
+        }
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setProtocol(QSsl::TlsV1_3OrLater);
+        tls.setLocalCertificate(identity.certificate());
+        tls.setPrivateKey(identity.key());
+        tls.setPeerVerifyMode(QSslSocket::QueryPeer);
+        socket.setSslConfiguration(tls);
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        return socket.waitForEncrypted(3000);
     }
     void write(QByteArrayView bytes) {
         socket.write(bytes.data(), bytes.size());
@@ -39,7 +53,7 @@ public:
 
     // Runs the pairing side of the handshake; true when paired (the other's Profiles read).
     bool pair(const QString& password = {}, const QString& managerText = "Velloran") {
-        frame(link::FrameType::Hello, link::encodeHello({1, id, 0, managerText, false}));
+        frame(link::FrameType::Hello, link::encodeHello({version, id, 0, managerText, false}));
         const auto hello = read();
         if (!hello || hello->type != link::FrameType::Hello)
             return false;
@@ -102,7 +116,9 @@ public:
         return socket.state() == QAbstractSocket::UnconnectedState;
     }
 
-    QTcpSocket socket;
+    QSslSocket socket;
+    LinkIdentity identity = LinkIdentity::create();
+    quint8 version = link::kProtocolVersion;
     link::FrameSplitter splitter;
     QUuid id = QUuid::createUuid();
     QUuid profile = QUuid::createUuid();

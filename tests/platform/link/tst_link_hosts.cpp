@@ -26,6 +26,7 @@ struct TwoHosts {
     QString a = QStringLiteral("qla%1").arg(getpid());
     QString b = QStringLiteral("qlb%1").arg(getpid());
     bool ready = false;
+    QTemporaryDir identities; // each host's key, certificate and pins
 
     TwoHosts() {
         ready = run({"netns", "add", a}) && run({"netns", "add", b}) &&
@@ -49,7 +50,8 @@ struct TwoHosts {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QUILLANE_LINK_INTERFACES", device);
         process.setProcessEnvironment(environment);
-        process.start("ip", QStringList{"netns", "exec", host, QUILLANE_PEER} + arguments);
+        process.start("ip", QStringList{"netns", "exec", host, QUILLANE_PEER} + arguments +
+                                QStringList{"--identity", identities.filePath(host)});
     }
 };
 
@@ -80,7 +82,7 @@ private slots:
         QVERIFY(receiver.waitForReadyRead(10000)); // "listening as ..."
         hosts.startPeer(lister, hosts.a, "veth-qla", {"list", "--user", "a"});
         QVERIFY(lister.waitForFinished(10000));
-        QCOMPARE(lister.readAllStandardOutput().trimmed(), QByteArray("VelloranApp1:b"));
+        QVERIFY(lister.readAllStandardOutput().startsWith("VelloranApp1:b\t"));
         hosts.startPeer(sender, hosts.a, "veth-qla",
                         {"send", file.fileName(), "--to", "VelloranApp1:b", "--user", "a"});
         QVERIFY(sender.waitForFinished(10000));

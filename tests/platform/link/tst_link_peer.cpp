@@ -37,7 +37,9 @@ QImage noise(int width, int height) {
 struct Receiver {
     explicit Receiver(const QStringList& extra = {}) {
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QUILLANE_PEER, QStringList{"receive", folder.path(), "--user", "rx"} + extra);
+        process.start(QUILLANE_PEER, QStringList{"receive", folder.path(), "--user", "rx",
+                                                 "--identity", identity.path()} +
+                                         extra);
         if (!process.waitForReadyRead(10000)) // "listening as ..."
             return;
         LinkPeer finder("Finder", "none");
@@ -47,7 +49,7 @@ struct Receiver {
     }
     QStringList kept() const { return QDir(folder.path()).entryList(QDir::Files); }
 
-    QTemporaryDir folder;
+    QTemporaryDir folder, identity;
     QProcess process;
     ChildGuard guard{process};
     quint16 port = 0;
@@ -150,9 +152,13 @@ private slots:
         LinkPeer peer("Velloran", text);
         QProcess lister;
         ChildGuard guard{lister};
-        lister.start(QUILLANE_PEER, {"list"});
+        QTemporaryDir identity;
+        lister.start(QUILLANE_PEER, {"list", "--identity", identity.path()});
         QVERIFY(lister.waitForFinished(15000));
-        QCOMPARE(QString::fromUtf8(lister.readAllStandardOutput()), shown + "\n");
+        // Each profile with the short fingerprint of its manager's certificate.
+        QCOMPARE(QString::fromUtf8(lister.readAllStandardOutput()),
+                 shown + '\t' + LinkIdentity::shortForm(peer.manager.identity().fingerprint()) +
+                     '\n');
     }
 };
 
