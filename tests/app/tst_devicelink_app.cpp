@@ -23,9 +23,8 @@ private slots:
         // The peer's own search pairs with the program, which then lists it.
         QProcess receiver;
         ChildGuard guard{receiver};
-        receiver.start(QUILLANE_PEER,
-                       {"receive", app.path("in"), "--count", "1", "--user", "probe", "--identity",
-                        app.path("peer")});
+        receiver.start(QUILLANE_PEER, {"receive", app.path("in"), "--count", "1", "--user", "probe",
+                                       "--identity", app.path("peer")});
         QVERIFY(SetOptn1);
         QComboBox* list = SetOptn1->CMBUSERS;
         QTRY_VERIFY_WITH_TIMEOUT(list->findText("VelloranApp1:probe") >= 0, 10000);
@@ -46,9 +45,9 @@ private slots:
         writePicture(app.path("other.jpg"), 40, 30, 5);
         QProcess sender;
         ChildGuard senderGuard{sender};
-        sender.start(QUILLANE_PEER, {"send", app.path("other.jpg"), "--to",
-                                     m.deviceLink().TetheringAppProfile1.text(), "--identity",
-                                     app.path("peer")});
+        sender.start(QUILLANE_PEER,
+                     {"send", app.path("other.jpg"), "--to",
+                      m.deviceLink().TetheringAppProfile1.text(), "--identity", app.path("peer")});
         QVERIFY(sender.waitForFinished(10000));
         QCOMPARE(sender.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(m.Image1->Bitmap().size(), QSize(40, 30), 10000);

@@ -1,5 +1,6 @@
 #include "platform/link/LinkEngine.h"
 
+#include "platform/link/PeerText.h"
 #include <QNetworkDatagram>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -7,7 +8,6 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <QtEndian>
-#include "platform/link/PeerText.h"
 #include <algorithm>
 #include <optional>
 #include <sys/mman.h>
@@ -198,7 +198,8 @@ void LinkEngine::readDiscovery(QUdpSocket* socket) {
                        m.port == datagram->tcpPort;
             });
             if (!known)
-                m_found.append({datagram->manager, datagram->text, address, datagram->tcpPort, {}, {}});
+                m_found.append(
+                    {datagram->manager, datagram->text, address, datagram->tcpPort, {}, {}});
         }
     }
 }
@@ -428,9 +429,12 @@ bool LinkEngine::handleHandshake(Session& session, const Frame& frame) {
             return false; // pairs only with its own kind
         if (hello->version < kProtocolVersion || !checkCertificate(session))
             return false;
-        session.remote = {hello->manager, hello->text,
-                          QHostAddress(session.socket->peerAddress().toIPv4Address()), hello->port,
-                          session.installation, session.fingerprint};
+        session.remote = {hello->manager,
+                          hello->text,
+                          QHostAddress(session.socket->peerAddress().toIPv4Address()),
+                          hello->port,
+                          session.installation,
+                          session.fingerprint};
         if (!session.outgoing) {
             Hello own{kProtocolVersion, m_identifier, m_server->serverPort(), m_configuration.text,
                       !m_configuration.password.isEmpty()};

@@ -52,8 +52,8 @@ struct LinkConfiguration {
     std::vector<link::ProfileEntry> profiles;
     // Profiles that judge each stream before it is answered (see resourceArrived).
     QSet<QUuid> judgingProfiles;
-    LinkIdentity identity;              // this installation's key and certificate
-    std::shared_ptr<PinnedPeers> pins;  // none: every certificate is taken
+    LinkIdentity identity;             // this installation's key and certificate
+    std::shared_ptr<PinnedPeers> pins; // none: every certificate is taken
 };
 
 // The network side of one manager: sockets, sessions and the protocol. It lives in the

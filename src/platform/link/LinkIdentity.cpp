@@ -53,16 +53,15 @@ bool makePair(const QUuid& installation, QByteArray& keyPem, QByteArray& certifi
                                    reinterpret_cast<const unsigned char*>("Quillane device link"),
                                    -1, -1, 0) &&
         X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>(name.constData()), -1,
-                                   -1, 0) &&
+                                   reinterpret_cast<const unsigned char*>(name.constData()), -1, -1,
+                                   0) &&
         X509_set_issuer_name(certificate.get(), subject) &&
         X509_sign(certificate.get(), key.get(), EVP_sha256()) > 0;
     if (!ok)
         return false;
     Bio keyBio(BIO_new(BIO_s_mem())), certificateBio(BIO_new(BIO_s_mem()));
     if (!keyBio || !certificateBio ||
-        !PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr,
-                                  nullptr) ||
+        !PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) ||
         !PEM_write_bio_X509(certificateBio.get(), certificate.get()))
         return false;
     keyPem = contents(keyBio.get());

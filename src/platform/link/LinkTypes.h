@@ -16,7 +16,7 @@ struct ManagerInfo {
     QUuid identifier;
     QString text;
     QHostAddress address;
-    quint16 port = 0; // its session port
+    quint16 port = 0;       // its session port
     QUuid installation;     // once paired: the installation its certificate names
     QByteArray fingerprint; // once paired: SHA-256 of its certificate
 };

@@ -87,11 +87,10 @@ void PinnedPeers::save() const {
         return;
     QJsonArray peers;
     for (const Peer& peer : m_peers)
-        peers.append(QJsonObject{
-            {"installation", peer.installation.toString(QUuid::WithoutBraces)},
-            {"fingerprint", QString::fromLatin1(peer.fingerprint.toHex())},
-            {"name", peer.name},
-            {"pinned", peer.pinned.toString(Qt::ISODate)}});
+        peers.append(QJsonObject{{"installation", peer.installation.toString(QUuid::WithoutBraces)},
+                                 {"fingerprint", QString::fromLatin1(peer.fingerprint.toHex())},
+                                 {"name", peer.name},
+                                 {"pinned", peer.pinned.toString(Qt::ISODate)}});
     // Written whole or not at all; a failure keeps the earlier file (the pins stay in memory).
     QSaveFile file(m_path);
     if (file.open(QIODevice::WriteOnly)) {
