@@ -1,6 +1,7 @@
 #include "app/QuillaneMain.h"
 #include "crop/CropPict.h"
 #include "desktop/DesktopInput.h"
+#include "editing/PictureZoom.h"
 #include "help/HelpWin.h"
 #include "options/SetOptions.h"
 #include "platform/core/FacilityError.h"
@@ -47,7 +48,8 @@ TMain1::TMain1(Ui& ui, const QStringList& arguments)
     FormCreate(arguments);
     m_deviceLink->useIdentityFolder(m_folders.ROOTPATH); // the link's key and pins, beside the options
     connectHandlers();
-    m_desktop = new DesktopInput(*this, m_ui, this, ScrollBox1);
+    m_desktop =
+        new DesktopInput(*this, m_ui, this, ScrollBox1, new PictureZoom(ScrollBox1, Image1));
     Main1 = this;
 }
 

@@ -1,4 +1,5 @@
 #include "desktop/DesktopInput.h"
+#include "editing/PictureZoom.h"
 #include "platform/core/Guard.h"
 
 #include <QAbstractScrollArea>
@@ -15,8 +16,9 @@ namespace quillane {
 using Step = FolderPictures::Step;
 
 DesktopInput::DesktopInput(DesktopHost& host, Ui& ui, QWidget* window,
-                           QAbstractScrollArea* pictureView)
-    : QObject(window), m_browser(host), m_ui(ui), m_window(window), m_pictureView(pictureView) {
+                           QAbstractScrollArea* pictureView, PictureZoom* zoom)
+    : QObject(window), m_browser(host), m_ui(ui), m_window(window), m_pictureView(pictureView),
+      m_zoom(zoom) {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
     pictureView->installEventFilter(this);
@@ -47,6 +49,29 @@ std::optional<Step> DesktopInput::stepForKey(const QKeyEvent& event) {
 bool DesktopInput::isWindowsButton(QObject* object) const {
     auto* button = qobject_cast<QPushButton*>(object);
     return button && button->window() == m_window;
+}
+
+bool DesktopInput::zoomForKey(const QKeyEvent& event, PictureZoom& zoom) {
+    // Shift is how + is typed on many keyboards; the keypad's keys count too.
+    if ((event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoom.zoomIn();
+        return true;
+    case Qt::Key_Minus:
+        zoom.zoomOut();
+        return true;
+    case Qt::Key_0:
+        zoom.fit();
+        return true;
+    case Qt::Key_1:
+        zoom.actualPixels();
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Whether the focused control has a use of its own for the browsing keys.
@@ -80,8 +105,19 @@ bool DesktopInput::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched != m_window && watched != m_pictureView && !isWindowsButton(watched))
+            return false;
+        // The zoom keys are of no use to a button, nor to the view, whatever it shows.
+        QWidget* focus = QApplication::focusWidget();
+        if (m_zoom &&
+            (!focus || focus == m_window || focus == m_pictureView || isWindowsButton(focus))) {
+            bool zoomed = false;
+            run([this, key, &zoomed] { zoomed = zoomForKey(*key, *m_zoom); });
+            if (zoomed)
+                return true;
+        }
         const std::optional<Step> step = stepForKey(*key);
-        if (!step || (watched != m_window && watched != m_pictureView && !isWindowsButton(watched)))
+        if (!step)
             return false;
         // The window also sees the keys that a focused child left unused; those stay unused
         // unless the child is one that browses.

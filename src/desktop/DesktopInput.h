@@ -12,11 +12,13 @@ class QWidget;
 
 namespace quillane {
 
+class PictureZoom;
 class Ui;
 
 // Gives a window the desktop's ways of opening pictures: files dropped on it, and the
 // browsing keys (Left/Right and Page Up/Page Down for the previous and next picture of the
-// folder, Home/End for the first and the last).
+// folder, Home/End for the first and the last), and the zoom keys of the picture view (+ and -
+// step the zoom, 0 fits the picture to the view, 1 shows it at 100 %).
 //
 // The keys never take anything from a control that uses them: they browse while the focus is
 // on the window itself, on one of its push buttons (which would otherwise move the focus with
@@ -28,12 +30,15 @@ class Ui;
 class DesktopInput : public QObject {
     Q_OBJECT
 public:
-    DesktopInput(DesktopHost& host, Ui& ui, QWidget* window, QAbstractScrollArea* pictureView);
+    DesktopInput(DesktopHost& host, Ui& ui, QWidget* window, QAbstractScrollArea* pictureView,
+                 PictureZoom* zoom = nullptr);
 
     PictureBrowser& browser() { return m_browser; }
     // Opens a file named on the command line; a failure goes to the error display.
     void openNamed(const QString& path);
     static std::optional<FolderPictures::Step> stepForKey(const QKeyEvent& event);
+    // Runs the zoom command of a zoom key; false for any other key.
+    static bool zoomForKey(const QKeyEvent& event, PictureZoom& zoom);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +53,7 @@ private:
     Ui& m_ui;
     QWidget* m_window;
     QAbstractScrollArea* m_pictureView;
+    PictureZoom* m_zoom;
 };
 
 } // namespace quillane

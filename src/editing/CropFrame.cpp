@@ -1,4 +1,5 @@
 #include "editing/CropFrame.h"
+#include "editing/PictureControl.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -10,7 +11,15 @@ CropFrame::CropFrame(QWidget* parent) : QWidget(parent) {
 }
 
 void CropFrame::place(int left, int top, int width, int height) {
-    setGeometry(left, top, std::max(0, width), std::max(0, height));
+    m_place = QRect(left, top, std::max(0, width), std::max(0, height));
+    if (auto* view = qobject_cast<PictureControl*>(parentWidget()))
+        follow(*view);
+    else
+        setGeometry(m_place);
+}
+
+void CropFrame::follow(const PictureControl& view) {
+    setGeometry(view.mapFromPicture(m_place));
 }
 
 void CropFrame::paintEvent(QPaintEvent*) {

@@ -1,7 +1,13 @@
 #include "editing/PictureControl.h"
+#include "editing/CropFrame.h"
+#include "editing/ViewZoom.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
 
 namespace quillane {
 
@@ -39,6 +45,7 @@ PictureControl::PictureControl(QWidget* parent) : QWidget(parent), m_stillTimer(
 
 PictureControl::~PictureControl() {
     dropPending();
+    cancelPyramid();
 }
 
 const QImage& PictureControl::Bitmap() const {
@@ -152,6 +159,9 @@ std::optional<WorkingView::PreviewArea> PictureControl::previewArea(QSize size) 
     if (!isVisible() || size.isEmpty())
         return std::nullopt;
     PreviewArea area{QRect(QPoint(0, 0), size), {}};
+    // Zoomed in, the picture is drawn from its own pixels, as unscaled.
+    if (m_wrapMode == WrapMode::Zoom && m_zoom * devicePixelRatioF() >= 1)
+        return std::nullopt;
     if (m_wrapMode == WrapMode::Original) {
         area.region &= visibleRegion().boundingRect();
         area.pixels = area.region.size();
@@ -180,8 +190,58 @@ void PictureControl::setWrapMode(WrapMode mode) {
     m_wrapMode = mode;
     dropPreview();
     m_scaled = QImage();
+    if (mode != WrapMode::Zoom)
+        cancelPyramid();
     updateSize();
+    placeCropFrames();
     update();
+    emit zoomChanged(shownScale());
+}
+
+double PictureControl::shownScale() const {
+    const QSize picture = pictureSize();
+    if (m_wrapMode == WrapMode::Zoom)
+        return m_zoom;
+    if (picture.isEmpty())
+        return 1;
+    // Stretched, the scale differs by axis: the smaller one says how much is seen.
+    const QRect shown = pictureRect();
+    return std::min(double(shown.width()) / picture.width(),
+                    double(shown.height()) / picture.height());
+}
+
+QSize PictureControl::zoomView() const {
+    return m_zoomView.isEmpty() ? m_designSize : m_zoomView;
+}
+
+void PictureControl::setZoom(double scale, QSize view) {
+    scale = ViewZoom::clamped(scale);
+    if (m_wrapMode == WrapMode::Zoom && scale == m_zoom && view == m_zoomView)
+        return;
+    m_zoom = scale;
+    m_zoomView = view;
+    if (m_wrapMode != WrapMode::Zoom) {
+        setWrapMode(WrapMode::Zoom);
+        return;
+    }
+    updateSize();
+    placeCropFrames();
+    update();
+    emit zoomChanged(m_zoom);
+}
+
+QRect PictureControl::mapFromPicture(const QRect& rect) const {
+    if (m_wrapMode != WrapMode::Zoom)
+        return rect;
+    const QRect shown = pictureRect();
+    const auto at = [this](int v) { return int(std::lround(v * m_zoom)); };
+    return QRect(QPoint(shown.x() + at(rect.left()), shown.y() + at(rect.top())),
+                 QSize(at(rect.width()), at(rect.height())));
+}
+
+void PictureControl::placeCropFrames() {
+    for (CropFrame* frame : findChildren<CropFrame*>(Qt::FindDirectChildrenOnly))
+        frame->follow(*this);
 }
 
 void PictureControl::setDesignSize(QSize size) {
@@ -193,6 +253,8 @@ void PictureControl::updateSize() {
     QSize size = m_designSize;
     if (m_wrapMode == WrapMode::Original)
         size = size.expandedTo(pictureSize());
+    else if (m_wrapMode == WrapMode::Zoom)
+        size = ViewZoom::contentSize(pictureSize(), m_zoom, zoomView());
     if (size != this->size())
         resize(size);
     update();
@@ -217,6 +279,11 @@ void PictureControl::invalidateDisplay() {
     m_displayValid = false;
     m_display = QImage();
     m_scaled = QImage();
+    // The reduced copies of an older picture are of no use any more: free their memory.
+    if (!m_pyramid.isEmpty()) {
+        m_pyramid = PicturePyramid();
+        m_pyramidKey = 0;
+    }
     update();
 }
 
@@ -244,6 +311,8 @@ QRect PictureControl::rectFor(QSize picture) const {
         return rect();
     case WrapMode::Original:
         return QRect(QPoint(0, 0), picture);
+    case WrapMode::Zoom:
+        return ViewZoom::pictureRect(picture, m_zoom, zoomView());
     case WrapMode::Fit:
         break;
     }
@@ -268,9 +337,13 @@ void PictureControl::paintEvent(QPaintEvent* event) {
     painter.setClipRect(event->rect());
     if (const DisplayEffect* effect = firstEnabledEffect()) {
         if (const auto clip = effect->clipRect())
-            painter.setClipRect(*clip, Qt::IntersectClip);
+            painter.setClipRect(mapFromPicture(*clip), Qt::IntersectClip);
     }
     const QImage& shown = displayImage();
+    if (m_wrapMode == WrapMode::Zoom) {
+        paintZoomed(painter, event->rect() & target, shown);
+        return;
+    }
     if (target.size() == shown.size()) {
         painter.drawImage(target.topLeft(), shown);
         return;
@@ -282,6 +355,68 @@ void PictureControl::paintEvent(QPaintEvent* event) {
         m_scaled = m_live || !m_preview.isNull() ? quickScaled(shown, device)
                                                  : smoothScaled(shown, device);
     painter.drawImage(target, m_scaled);
+}
+
+// Draws only what is exposed, from the smallest copy that still has a pixel per screen pixel:
+// the cost follows the view's size, not the picture's. Zoomed in, pixels show crisp.
+void PictureControl::paintZoomed(QPainter& painter, const QRect& exposed, const QImage& shown) {
+    if (exposed.isEmpty() || shown.isNull())
+        return;
+    const QRect target = pictureRect();
+    const double deviceScale = m_zoom * devicePixelRatioF();
+    const QImage* source = &shown;
+    if (deviceScale < 0.5 && !m_live && shown.size() == pictureSize()) {
+        if (m_pyramidKey == shown.cacheKey() && !m_pyramid.isEmpty())
+            source = &m_pyramid.level(m_pyramid.levelFor(deviceScale));
+        else
+            buildPyramidFor(shown);
+    }
+    // The exposed part of the target, in the source's pixels (a preview or a reduced copy
+    // stands for the whole picture at its own size).
+    const double sx = double(source->width()) / target.width();
+    const double sy = double(source->height()) / target.height();
+    const QRectF part((exposed.x() - target.x()) * sx, (exposed.y() - target.y()) * sy,
+                      exposed.width() * sx, exposed.height() * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, deviceScale < 1 && !m_live);
+    painter.drawImage(QRectF(exposed), *source, part);
+}
+
+bool PictureControl::pyramidReady() const {
+    return !m_pyramid.isEmpty() && m_displayValid && m_pyramidKey == m_display.cacheKey();
+}
+
+void PictureControl::buildPyramidFor(const QImage& shown) {
+    if (m_pyramidBuilding == shown.cacheKey())
+        return;
+    cancelPyramid();
+    m_pyramid = PicturePyramid();
+    m_pyramidBuilding = shown.cacheKey();
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_pyramidCancel = cancel;
+    QPointer<PictureControl> self(this);
+    const qint64 key = shown.cacheKey();
+    // Made on another thread: the view draws from the picture itself until it is ready.
+    (void)QtConcurrent::run([self, shown, cancel, key] {
+        PicturePyramid pyramid = PicturePyramid::build(shown, cancel.get());
+        if (pyramid.isEmpty() || cancel->load())
+            return;
+        QMetaObject::invokeMethod(qApp,
+                                  [self, cancel, key, pyramid = std::move(pyramid)]() mutable {
+                                      if (!self || cancel->load() || self->m_pyramidBuilding != key)
+                                          return;
+                                      self->m_pyramid = std::move(pyramid);
+                                      self->m_pyramidKey = key;
+                                      self->m_pyramidBuilding = 0;
+                                      self->update();
+                                  });
+    });
+}
+
+void PictureControl::cancelPyramid() {
+    if (m_pyramidCancel)
+        m_pyramidCancel->store(true);
+    m_pyramidCancel.reset();
+    m_pyramidBuilding = 0;
 }
 
 void PictureControl::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -4,11 +4,13 @@
 #include "editing/PendingPicture.h"
 #include "editing/ScreenColour.h"
 #include "editing/WorkingView.h"
+#include "platform/pixels/Pyramid.h"
 
 #include <QImage>
 #include <QList>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -24,7 +26,9 @@ namespace quillane {
 class PictureControl : public QWidget, public WorkingView {
     Q_OBJECT
 public:
-    enum class WrapMode { Fit, Stretch, Original };
+    // Fit, Stretch and Original are the designed modes. Zoom shows the picture at zoom()
+    // screen pixels per picture pixel, centred where it is smaller than the design size.
+    enum class WrapMode { Fit, Stretch, Original, Zoom };
 
     explicit PictureControl(QWidget* parent = nullptr);
     ~PictureControl() override;
@@ -60,6 +64,21 @@ public:
 
     WrapMode wrapMode() const { return m_wrapMode; }
     void setWrapMode(WrapMode mode);
+    // The scale the picture is shown at now, in any mode (screen pixels per picture pixel).
+    double shownScale() const;
+    double zoom() const { return m_zoom; }
+    // Shows the picture at `scale` (kept within the zoom limits), in Zoom mode, in a view of
+    // `view` (the scroll box's inner size; the design size when empty).
+    void setZoom(double scale, QSize view = QSize());
+    QSize zoomView() const;
+    // A rectangle given in picture pixels, where it lies in the control: in the designed
+    // modes the crop frame and the crop effect are given in the control's own pixels, which
+    // are the picture's in Zoom mode before scaling.
+    QRect mapFromPicture(const QRect& rect) const;
+    // Whether the reduced copies for the zoomed-out view are ready (they are made in the
+    // background); the memory they take.
+    bool pyramidReady() const;
+    qint64 pyramidBytes() const { return m_pyramid.reducedBytes(); }
 
     // The size the window gives the control; in Original mode it grows to the picture so
     // that the surrounding scroll box can scroll over it.
@@ -79,6 +98,7 @@ public:
 
 signals:
     void doubleClicked();
+    void zoomChanged(double scale);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,6 +114,10 @@ private:
     void pendingReady(const PendingPicture* pending);
     void dropPreview();
     void settleLive();
+    void placeCropFrames();
+    void paintZoomed(QPainter& painter, const QRect& exposed, const QImage& shown);
+    void buildPyramidFor(const QImage& shown);
+    void cancelPyramid();
 
     mutable QImage m_bitmap;
     mutable std::shared_ptr<PendingPicture> m_pending;
@@ -109,6 +133,12 @@ private:
     mutable QImage m_scaled; // the display scaled to the last target size
     bool m_live = false;     // the picture is a live one, scaled quickly
     QTimer* m_stillTimer;
+    double m_zoom = 1;
+    QSize m_zoomView;
+    PicturePyramid m_pyramid;
+    qint64 m_pyramidKey = 0;      // the display picture the pyramid was made from
+    qint64 m_pyramidBuilding = 0; // the one being made now, if any
+    std::shared_ptr<std::atomic<bool>> m_pyramidCancel;
 };
 
 } // namespace quillane

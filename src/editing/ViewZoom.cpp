@@ -59,16 +59,15 @@ QRect pictureRect(QSize picture, double scale, QSize view) {
         shown);
 }
 
-QPoint scrollKeeping(QPointF anchor, QPoint scroll, QSize picture, double oldScale, double newScale,
+QPoint scrollKeeping(QPointF anchor, QPoint scroll, QSize picture, QRect before, double newScale,
                      QSize view) {
-    if (picture.isEmpty())
+    if (picture.isEmpty() || before.isEmpty())
         return {};
-    const QRect before = pictureRect(picture, oldScale, view);
     const QRect after = pictureRect(picture, newScale, view);
     // The picture point under the anchor, in picture pixels, kept inside the picture.
     const QPointF content = QPointF(scroll) + anchor;
-    const QPointF point((content.x() - before.x()) / oldScale,
-                        (content.y() - before.y()) / oldScale);
+    const QPointF point((content.x() - before.x()) * picture.width() / before.width(),
+                        (content.y() - before.y()) * picture.height() / before.height());
     const QPointF kept(std::clamp(point.x(), 0.0, double(picture.width())),
                        std::clamp(point.y(), 0.0, double(picture.height())));
     const QSize range = contentSize(picture, newScale, view) - view;

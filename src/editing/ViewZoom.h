@@ -28,10 +28,10 @@ QSize contentSize(QSize picture, double scale, QSize view);
 // Where the picture lies in the content: centred where it is smaller than the view.
 QRect pictureRect(QSize picture, double scale, QSize view);
 
-// The scroll position after a change of scale from `oldScale` to `newScale` that keeps the
-// picture point under `anchor` (a point of the view, from its top left) where it is. The
-// result is within the content's scroll range.
-QPoint scrollKeeping(QPointF anchor, QPoint scroll, QSize picture, double oldScale, double newScale,
+// The scroll position after the picture, shown at `before` in the content (in whatever mode),
+// is zoomed to `newScale`, that keeps the picture point under `anchor` (a point of the view,
+// from its top left) where it is. The result is within the content's scroll range.
+QPoint scrollKeeping(QPointF anchor, QPoint scroll, QSize picture, QRect before, double newScale,
                      QSize view);
 
 } // namespace ViewZoom

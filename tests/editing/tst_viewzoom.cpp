@@ -100,7 +100,8 @@ private slots:
         QFETCH(double, to);
         QFETCH(QPoint, expected);
         const QSize picture(1000, 800), view(400, 300);
-        QCOMPARE(ViewZoom::scrollKeeping(anchor, scroll, picture, from, to, view), expected);
+        const QRect before = ViewZoom::pictureRect(picture, from, view);
+        QCOMPARE(ViewZoom::scrollKeeping(anchor, scroll, picture, before, to, view), expected);
     }
 };
 
