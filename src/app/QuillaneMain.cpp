@@ -1,7 +1,7 @@
 #include "app/QuillaneMain.h"
 #include "crop/CropPict.h"
 #include "desktop/DesktopInput.h"
-#include "editing/PictureZoom.h"
+#include "desktop/FullScreen.h"
 #include "help/HelpWin.h"
 #include "options/SetOptions.h"
 #include "platform/core/FacilityError.h"
@@ -48,8 +48,9 @@ TMain1::TMain1(Ui& ui, const QStringList& arguments)
     FormCreate(arguments);
     m_deviceLink->useIdentityFolder(m_folders.ROOTPATH); // the link's key and pins, beside the options
     connectHandlers();
-    m_desktop =
-        new DesktopInput(*this, m_ui, this, ScrollBox1, new PictureZoom(ScrollBox1, Image1));
+    m_desktop = new DesktopInput(*this, m_ui, this, ScrollBox1, ScrollBox1->Zoom);
+    m_fullScreen = new FullScreen(
+        this, ScrollBox1, {ToolBar2, Splitter1, ToolBar1, Splitter2, TabControl1, Splitter3});
     Main1 = this;
 }
 
@@ -244,6 +245,8 @@ void TMain1::createTabs() {
 
 void TMain1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (m_fullScreen && m_fullScreen->isActive())
+        return m_fullScreen->fitView(); // the designed layout and placement wait till it ends
     layoutRegions();
     runGuarded(m_ui, this, [this] { FormResize(); });
 }

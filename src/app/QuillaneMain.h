@@ -37,6 +37,7 @@
 namespace quillane {
 
 class DesktopInput;
+class FullScreen;
 class TCropPict1;
 
 // The main window: lays out the controls, wires them, and runs the handlers as the numbered
@@ -248,6 +249,7 @@ private:
     bool m_resettingSliders = false;
     bool m_resetFailed = false;
     bool m_shown = false;
+    FullScreen* m_fullScreen = nullptr;
     int m_toolBarHeight = 40;
     int m_sidePanelWidth = 120;
     int m_tabHeight = 125;

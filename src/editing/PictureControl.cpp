@@ -421,6 +421,10 @@ void PictureControl::cancelPyramid() {
 
 void PictureControl::mouseDoubleClickEvent(QMouseEvent* event) {
     QWidget::mouseDoubleClickEvent(event);
+    if (event->modifiers() & Qt::ControlModifier) {
+        emit controlDoubleClicked();
+        return;
+    }
     emit doubleClicked();
 }
 

@@ -98,6 +98,8 @@ public:
 
 signals:
     void doubleClicked();
+    // A double click with Ctrl held, which is not the designed double click.
+    void controlDoubleClicked();
     void zoomChanged(double scale);
 
 protected:

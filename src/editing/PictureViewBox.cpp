@@ -29,6 +29,7 @@ PictureViewBox::PictureViewBox(QWidget* parent) : QScrollArea(parent) {
     Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
     Rectangle1->place(142, 172, 208, 73);
     Rectangle1->hide();
+    Zoom = new PictureZoom(this, Image1);
 }
 
 void PictureViewBox::disableEffects() {

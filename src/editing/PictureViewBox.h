@@ -3,13 +3,14 @@
 #include "editing/CropFrame.h"
 #include "editing/DisplayEffects.h"
 #include "editing/PictureControl.h"
+#include "editing/PictureZoom.h"
 
 #include <QScrollArea>
 
 namespace quillane {
 
 // The picture view of the main window: a scroll box holding the picture control, its six
-// display effects in drawing order and the crop frame over it.
+// display effects in drawing order, the crop frame over it, and its zoom and pan.
 class PictureViewBox : public QScrollArea {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
     MonochromeEffect* MonochromeEffect1;
     InvertEffect* InvertEffect1;
     CropFrame* Rectangle1;
+    PictureZoom* Zoom;
 };
 
 } // namespace quillane

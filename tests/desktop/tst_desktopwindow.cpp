@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "FileContents.h"
 #include "app/Program.h"
+#include "editing/ViewZoom.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -264,6 +265,39 @@ private slots:
              {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
             press(m, key);
         QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
+    }
+
+    // Zoom keys from a tool button, then full screen: nothing but the picture, and the keys
+    // still browse and zoom there; Esc gives the designed layout back.
+    void zoomAndFullScreenKeys() {
+        AppFixture app;
+        TMain1& m = app.main();
+        PictureFolder folder(app, 3, QSize(400, 300));
+        app.open(folder.paths[0]);
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        const QRect designed = m.ScrollBox1->geometry();
+        QTest::mouseClick(m.FlipBtn, Qt::LeftButton);
+        press(m, Qt::Key_1);
+        QCOMPARE(m.Image1->wrapMode(), PictureControl::WrapMode::Zoom);
+        QCOMPARE(m.Image1->zoom(), 1.0 / m.Image1->devicePixelRatioF());
+        press(m, Qt::Key_Plus);
+        QVERIFY(m.Image1->zoom() > 1.0 / m.Image1->devicePixelRatioF());
+
+        press(m, Qt::Key_F11);
+        QTRY_VERIFY(m.isFullScreen());
+        QVERIFY(!m.ToolBar1->isVisible() && !m.TabControl1->isVisible());
+        QTRY_COMPARE(m.ScrollBox1->geometry(), m.rect());
+        press(m, Qt::Key_Right);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
+        press(m, Qt::Key_0);
+        QCOMPARE(m.Image1->zoom(),
+                 ViewZoom::fitScale(QSize(400, 300), m.ScrollBox1->maximumViewportSize()));
+        press(m, Qt::Key_Escape);
+        QTRY_VERIFY(!m.isFullScreen());
+        QVERIFY(m.ToolBar1->isVisible() && m.TabControl1->isVisible());
+        QTRY_COMPARE(m.ScrollBox1->geometry(), designed);
+        QVERIFY(app.ui.errors.isEmpty());
     }
 
     void largePictureScrollsInsteadOfBrowsing() {
