@@ -47,12 +47,12 @@ QUILLANE_BENCH(handlers_pixels) {
         std::function<void(int)> run;
     };
     const Step steps[] = {
-        {"contrast", 5, [&](int i) { m.TrackBar1->setValue(i % 2 ? 1.3f : 1.6f); }},
-        {"brightness", 5, [&](int i) { m.TrackBar2->setValue(i % 2 ? 0.2f : -0.1f); }},
-        {"hue", 15, [&](int i) { m.HueTrackBar1->setValue(i % 2 ? 0.3f : -0.4f); }},
+        {"contrast", 5, [&](int i) { m.ToolBar1->TrackBar1->setValue(i % 2 ? 1.3f : 1.6f); }},
+        {"brightness", 5, [&](int i) { m.ToolBar1->TrackBar2->setValue(i % 2 ? 0.2f : -0.1f); }},
+        {"hue", 15, [&](int i) { m.ToolBar1->HueTrackBar1->setValue(i % 2 ? 0.3f : -0.4f); }},
         // Values alternate a hair apart, so that every call is a real change of value.
-        {"blur (1)", 25, [&](int i) { m.TrackBar3->setValue(i % 2 ? 1.0f : 0.999f); }},
-        {"rotation (30)", 40, [&](int i) { m.TrackBar4->setValue(i % 2 ? 30.f : 30.001f); }},
+        {"blur (1)", 25, [&](int i) { m.ToolBar1->TrackBar3->setValue(i % 2 ? 1.0f : 0.999f); }},
+        {"rotation (30)", 40, [&](int i) { m.ToolBar1->TrackBar4->setValue(i % 2 ? 30.f : 30.001f); }},
         {"flip", 4, [&](int) { m.FlipBtnClick(); }},
         {"monochrome display", 4,
          [&](int) {

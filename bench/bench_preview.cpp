@@ -77,10 +77,10 @@ QUILLANE_BENCH(sliders_100mp) {
 
     const QImage small = largePicture(1224, 816);
     const QImage large = largePicture(12248, 8165);
-    const Slider sliders[] = {{"contrast", m.TrackBar1, 1.3f, 1.6f},
-                              {"hue", m.HueTrackBar1, 0.3f, -0.4f},
-                              {"blur", m.TrackBar3, 1.0f, 0.999f},
-                              {"rotation", m.TrackBar4, 30.f, 31.f}};
+    const Slider sliders[] = {{"contrast", m.ToolBar1->TrackBar1, 1.3f, 1.6f},
+                              {"hue", m.ToolBar1->HueTrackBar1, 0.3f, -0.4f},
+                              {"blur", m.ToolBar1->TrackBar3, 1.0f, 0.999f},
+                              {"rotation", m.ToolBar1->TrackBar4, 30.f, 31.f}};
     // Steps take milliseconds: many of them, in blocks that alternate between the two
     // pictures, so that a slow patch of the machine falls on both alike.
     constexpr int Blocks = 5, Runs = 11;
@@ -118,13 +118,13 @@ QUILLANE_BENCH(sliders_100mp) {
         void (TMain1::*commit)();
         float from, by;
     };
-    const Drag drags[] = {{"contrast", m.TrackBar1, &TMain1::TrackBar1Exit, 1.0f, 0.02f},
-                          {"rotation", m.TrackBar4, &TMain1::TrackBar4Exit, 1.0f, 1.0f}};
+    const Drag drags[] = {{"contrast", m.ToolBar1->TrackBar1, &TMain1::TrackBar1Exit, 1.0f, 0.02f},
+                          {"rotation", m.ToolBar1->TrackBar4, &TMain1::TrackBar4Exit, 1.0f, 1.0f}};
     for (const Drag& d : drags) {
         show(m, large);
         const float last = d.from + 29 * d.by;
         const Adjustment adjustment = Adjustment::forSlider(
-            d.slider == m.TrackBar4 ? SliderKind::Rotation : SliderKind::Contrast, last);
+            d.slider == m.ToolBar1->TrackBar4 ? SliderKind::Rotation : SliderKind::Contrast, last);
         // Each drag is paired with one full-resolution step measured just before it, so that
         // the ratio holds on a machine whose speed drifts; the first pair warms up. The picture
         // is put back in the view before each drag, outside the timing: showing it is no part

@@ -3,7 +3,8 @@
 
 Every style is the same set of rules filled with its own colours, so that each theme styles
 every kind of widget the program shows. Edit a palette (or the rules) here and run
-`python3 scripts/make_styles.py`; the files are committed, the build only embeds them.
+`python3 scripts/make_styles.py`; the files are committed, the build only embeds them, and a
+test fails when they differ from what this script writes.
 
 Convention that the style test relies on: the first rule of every file is `QWidget { ... }`
 and holds the main text colour (`color`) and background (`background-color`). Every rule that
@@ -653,8 +654,12 @@ QProgressBar::chunk {
 
 
 def main():
+    # The styles go to styles/; a test passes --out FOLDER to regenerate them elsewhere and
+    # compare them with the committed files.
     out = ROOT / 'styles'
-    out.mkdir(exist_ok=True)
+    if len(sys.argv) == 3 and sys.argv[1] == '--out':
+        out = pathlib.Path(sys.argv[2])
+    out.mkdir(parents=True, exist_ok=True)
     failures = []
     for theme in THEMES:
         text, problems = sheet(theme)

@@ -15,7 +15,7 @@ packages=(
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils
   desktop-file-utils appstream
   imagemagick x11-utils sqlite3
-  clang libclang-rt-14-dev iproute2 util-linux
+  clang libclang-rt-14-dev iproute2 util-linux python3
   libssl-dev
 )
 

@@ -2,7 +2,6 @@
 #include "crop/CropPict.h"
 #include "desktop/DesktopInput.h"
 #include "desktop/FullScreen.h"
-#include "help/HelpWin.h"
 #include "options/SetOptions.h"
 #include "platform/core/FacilityError.h"
 #include "platform/core/Guard.h"
@@ -141,45 +140,25 @@ void TMain1::UpDateOptionsFile() {
     m_optionsStore->write(optionsFilePath(), m_options, QDateTime::currentDateTime());
 }
 
-void TMain1::UpDatePositions() {
-    m_optionsStore->writePlacement(optionsFilePath(), m_options);
-}
-
 // ---- Layout ----
 
 void TMain1::createControls() {
-    createToolBar();
+    ToolBar2 = new MainToolBar(this);
     Splitter1 = new SplitterBar(Qt::Vertical, +1, &m_toolBarHeight, 20, this);
     ToolBar1 = new AdjustmentPanel(this);
     Splitter2 = new SplitterBar(Qt::Horizontal, -1, &m_sidePanelWidth, 20, this);
     createTabs();
     Splitter3 = new SplitterBar(Qt::Vertical, -1, &m_tabHeight, 20, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    for (auto [splitter, name] :
+         {std::pair{Splitter1, "Splitter1"}, {Splitter2, "Splitter2"}, {Splitter3, "Splitter3"}})
+        splitter->setObjectName(QLatin1String(name));
     for (SplitterBar* splitter : {Splitter1, Splitter2, Splitter3})
         connect(splitter, &SplitterBar::moved, this, &TMain1::layoutRegions);
-    TrackBar1 = ToolBar1->TrackBar1;
-    TrackBar2 = ToolBar1->TrackBar2;
-    HueTrackBar1 = ToolBar1->HueTrackBar1;
-    TrackBar3 = ToolBar1->TrackBar3;
-    TrackBar4 = ToolBar1->TrackBar4;
-    CropBtn = ToolBar1->CropBtn;
-    FlipBtn = ToolBar1->FlipBtn;
-    InvertBtn = ToolBar1->InvertBtn;
-    MonoBtn = ToolBar1->MonoBtn;
     ScrollBox1 = new PictureViewBox(this);
     Image1 = ScrollBox1->Image1;
-    ContrastEffect1 = ScrollBox1->ContrastEffect1;
-    HueAdjustEffect1 = ScrollBox1->HueAdjustEffect1;
-    BlurEffect1 = ScrollBox1->BlurEffect1;
-    CropEffect1 = ScrollBox1->CropEffect1;
-    MonochromeEffect1 = ScrollBox1->MonochromeEffect1;
-    InvertEffect1 = ScrollBox1->InvertEffect1;
-    Rectangle1 = ScrollBox1->Rectangle1;
     m_session.setView(Image1);
     CameraCmpnt1 = new CameraComponent(this);
-    m_camera = std::make_unique<CameraCapture>(*this, *CameraBtn, *CameraCmpnt1);
+    m_camera = std::make_unique<CameraCapture>(*this, *ToolBar2->CameraBtn, *CameraCmpnt1);
     ClientDataSet3 = new Table(this);
     ClientDataSet3->setObjectName(QStringLiteral("ClientDataSet3"));
     m_optionsStore = std::make_unique<OptionsStore>(*ClientDataSet3, m_ui, this);
@@ -188,30 +167,6 @@ void TMain1::createControls() {
     ClientDataSet2 = &m_catalogue->history();
     m_catalogue->bind(Grid1, Grid2, TabControl1);
     Catalogue = new CatalogueCommands(*m_catalogue, *this, Grid1, Grid2, this);
-}
-
-void TMain1::createToolBar() {
-    ToolBar2 = new QWidget(this);
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    auto button = [this](const char* name, const char* text, int x, int width) {
-        return makeCommandButton(QLatin1String(name), QLatin1String(text), QRect(x, 8, width, 22),
-                                 ToolBar2);
-    };
-    OpenBtn = button("OpenBtn", "Open", 4, 65);
-    UndoBtn = button("UndoBtn", "Undo", 77, 65);
-    SaveBtn = button("SaveBtn", "Save", 140, 65);
-    FavoritesBtn = button("FavoritesBtn", "Favorites", 210, 80);
-    PrintBtn = button("PrintBtn", "Print", 296, 65);
-    MenuBtn = button("MenuBtn", "Menu", 368, 56);
-    SendPictBtn = button("SendPictBtn", "Send", 430, 45);
-    CameraBtn = button("CameraBtn", "Camera", 482, 65);
-    OptionsBtn = button("OptionsBtn", "Options", 615, 80);
-    HelpBtn = button("HelpBtn", "Help", 709, 65);
-    SendPictBtn->setEnabled(false); // until a peer is found
-    // Save overlaps Undo by two pixels; keep Save drawn on top as designed.
-    SaveBtn->raise();
-    chainTabOrder({OpenBtn, SaveBtn, HelpBtn, FavoritesBtn, OptionsBtn, SendPictBtn, CameraBtn,
-                   PrintBtn, UndoBtn, MenuBtn});
 }
 
 void TMain1::createTabs() {
@@ -274,21 +229,33 @@ void TMain1::FormResize() {
     const int H = outer.height();
     Image1->setDesignSize(QSize(W - 250, H - 250));
     // std::nearbyint rounds halves to the even neighbour in the default rounding mode.
-    OptionsBtn->move(int(std::nearbyint(W / 1.15)) - OptionsBtn->width(), OptionsBtn->y());
-    HelpBtn->move(W - HelpBtn->width() - 25, HelpBtn->y());
+    ToolBar2->OptionsBtn->move(int(std::nearbyint(W / 1.15)) - ToolBar2->OptionsBtn->width(),
+                               ToolBar2->OptionsBtn->y());
+    ToolBar2->HelpBtn->move(W - ToolBar2->HelpBtn->width() - 25, ToolBar2->HelpBtn->y());
 }
 
 // ---- Wiring ----
 
 void TMain1::connectHandlers() {
-    on(OpenBtn, &QPushButton::clicked, [this] { OpenBtnClick(); });
-    on(MenuBtn, &QPushButton::clicked, [this] { MenuBtnClick(); });
-    on(HelpBtn, &QPushButton::clicked, [this] { HelpBtnClick(); });
+    using Handler = void (TMain1::*)();
+    const std::pair<QAbstractButton*, Handler> buttons[] = {
+        {ToolBar2->OpenBtn, &TMain1::OpenBtnClick},
+        {ToolBar2->MenuBtn, &TMain1::MenuBtnClick},
+        {ToolBar2->HelpBtn, &TMain1::HelpBtnClick},
+        {ToolBar2->OptionsBtn, &TMain1::OptionsBtnClick},
+        {ToolBar2->PrintBtn, &TMain1::PrintBtnClick},
+        {ToolBar2->FavoritesBtn, &TMain1::FavoritesBtnClick},
+        {ToolBar2->SendPictBtn, &TMain1::SendPictBtnClick},
+        {ToolBar2->UndoBtn, &TMain1::UndoBtnClick},
+        {ToolBar2->SaveBtn, &TMain1::SaveBtnClick},
+        {ToolBar2->CameraBtn, &TMain1::CameraBtnClick},
+        {ToolBar1->FlipBtn, &TMain1::FlipBtnClick},
+        {ToolBar1->MonoBtn, &TMain1::MonoBtnClick},
+        {ToolBar1->InvertBtn, &TMain1::InvertBtnClick},
+        {ToolBar1->CropBtn, &TMain1::CropBtnClick}};
+    for (const auto& [button, handler] : buttons)
+        on(button, &QAbstractButton::clicked, [this, handler] { (this->*handler)(); });
     on(Catalogue->Help, &QAction::triggered, [this] { HelpBtnClick(); });
-    on(OptionsBtn, &QPushButton::clicked, [this] { OptionsBtnClick(); });
-    on(PrintBtn, &QPushButton::clicked, [this] { PrintBtnClick(); });
-    on(FavoritesBtn, &QPushButton::clicked, [this] { FavoritesBtnClick(); });
-    on(SendPictBtn, &QPushButton::clicked, [this] { SendPictBtnClick(); });
     on(Image1, &PictureControl::doubleClicked, [this] { Image1DblClick(); });
     on(ListBox1, &ThumbnailStrip::pictureDoubleClicked, [this] { Image2DblClick(); });
     connect(ListBox1, &ThumbnailStrip::itemClicked, this, [this](ThumbnailItem* item) {
@@ -297,51 +264,32 @@ void TMain1::connectHandlers() {
     // Keyboard access to the commonest commands. The button takes the focus first, as a click
     // would, so that a slider being adjusted commits before the command runs.
     const std::pair<QKeySequence, QPushButton*> shortcuts[] = {
-        {QKeySequence::Open, OpenBtn},
-        {QKeySequence::Save, SaveBtn},
-        {QKeySequence::Undo, UndoBtn},
-        {QKeySequence::Print, PrintBtn},
-        {QKeySequence::HelpContents, HelpBtn}};
+        {QKeySequence::Open, ToolBar2->OpenBtn},
+        {QKeySequence::Save, ToolBar2->SaveBtn},
+        {QKeySequence::Undo, ToolBar2->UndoBtn},
+        {QKeySequence::Print, ToolBar2->PrintBtn},
+        {QKeySequence::HelpContents, ToolBar2->HelpBtn}};
     for (const auto& [keys, button] : shortcuts) {
         connect(new QShortcut(keys, this), &QShortcut::activated, button, [button] {
             button->setFocus(Qt::ShortcutFocusReason);
             button->click();
         });
     }
-    connectSlider(TrackBar1, &TMain1::TrackBar1Change, &TMain1::TrackBar1Exit);
-    connectSlider(TrackBar2, &TMain1::TrackBar2Change, &TMain1::TrackBar2Exit);
-    connectSlider(HueTrackBar1, &TMain1::HueTrackBar1Change, &TMain1::HueTrackBar1Exit);
-    connectSlider(TrackBar3, &TMain1::TrackBar3Change, &TMain1::TrackBar3Exit);
-    connectSlider(TrackBar4, &TMain1::TrackBar4Change, &TMain1::TrackBar4Exit);
-    on(FlipBtn, &QPushButton::clicked, [this] { FlipBtnClick(); });
-    on(MonoBtn, &QPushButton::clicked, [this] { MonoBtnClick(); });
-    on(InvertBtn, &QPushButton::clicked, [this] { InvertBtnClick(); });
-    on(UndoBtn, &QPushButton::clicked, [this] { UndoBtnClick(); });
-    on(CropBtn, &QPushButton::clicked, [this] { CropBtnClick(); });
-    on(SaveBtn, &QPushButton::clicked, [this] { SaveBtnClick(); });
-    on(CameraBtn, &QPushButton::clicked, [this] { CameraBtnClick(); });
+    const std::tuple<FloatSlider*, Handler, Handler> sliders[] = {
+        {ToolBar1->TrackBar1, &TMain1::TrackBar1Change, &TMain1::TrackBar1Exit},
+        {ToolBar1->TrackBar2, &TMain1::TrackBar2Change, &TMain1::TrackBar2Exit},
+        {ToolBar1->HueTrackBar1, &TMain1::HueTrackBar1Change, &TMain1::HueTrackBar1Exit},
+        {ToolBar1->TrackBar3, &TMain1::TrackBar3Change, &TMain1::TrackBar3Exit},
+        {ToolBar1->TrackBar4, &TMain1::TrackBar4Change, &TMain1::TrackBar4Exit}};
+    for (const auto& [slider, change, exit] : sliders)
+        ToolBar1->connectSlider(
+            slider, [this, change] { (this->*change)(); }, [this, exit] { (this->*exit)(); }, m_ui);
     on(CameraCmpnt1, &CameraComponent::SampleBufferReady,
        [this] { m_camera->CameraCmpnt1SampleBufferReady(); });
 }
 
-void TMain1::connectSlider(FloatSlider* slider, void (TMain1::*change)(), void (TMain1::*exit)()) {
-    connect(slider, &FloatSlider::valueChanged, this, [this, change] { runSliderChange(change); });
-    on(slider, &FloatSlider::exited, [this, exit] { (this->*exit)(); });
-}
-
 // While the sliders are being reset a failure is swallowed and ends the reset; otherwise it
 // goes to the error display like any handler's.
-void TMain1::runSliderChange(void (TMain1::*change)()) {
-    if (!m_resettingSliders) {
-        runGuarded(m_ui, this, [this, change] { (this->*change)(); });
-        return;
-    }
-    try {
-        (this->*change)();
-    } catch (const std::exception&) {
-        m_resetFailed = true;
-    }
-}
 
 // ---- Commands of the tool bar ----
 
@@ -381,14 +329,6 @@ void TMain1::UndoBtnClick() {
     m_session.undo();
 }
 
-void TMain1::FavoritesBtnClick() {
-    m_catalogue->addFavorite(CURRENT_PATH);
-}
-
-void TMain1::UpDateHistory() {
-    m_catalogue->recordHistory(CURRENT_PATH);
-}
-
 void TMain1::MenuBtnClick() {
     if (TabControl1->currentWidget() == TabItem1)
         return;
@@ -411,18 +351,6 @@ void TMain1::OptionsBtnClick() {
     if (!OPTIONS_FLG)
         new TSetOptn1(*this, this);
     SetOptn1->exec();
-}
-
-void TMain1::HelpBtnClick() {
-    showHelp();
-}
-
-void TMain1::SendPictBtnClick() {
-    m_deviceLink->SendPictBtnClick();
-}
-
-void TMain1::CameraBtnClick() {
-    m_camera->CameraBtnClick();
 }
 
 // ---- Pictures ----
@@ -465,10 +393,6 @@ void TMain1::Image2DblClick() {
     setWindowTitle(QStringLiteral(" Quillane - ") + WKIMAGE_PATH);
 }
 
-void TMain1::Image1DblClick() {
-    ScrollBox1->toggleScaling();
-}
-
 // The command-line picture goes into the view only: no caption, thumbnail, undo copies or
 // history. A failure is shown and start-up goes on.
 void TMain1::showCommandLinePicture() {
@@ -480,80 +404,7 @@ void TMain1::showCommandLinePicture() {
     }
 }
 
-// A received picture replaces the working picture only: caption, path, the other copies,
-// thumbnails, tables, sliders and effects stay as they are.
-void TMain1::showReceivedPicture(const QImage& picture) {
-    m_session.replaceWorking(picture);
-}
-
-// A frame replaces the working picture only: its pixels and its size. The view keeps up with
-// the stream by scaling quickly until the frames stop.
-void TMain1::replaceWorkingPicture(const QImage& frame) {
-    m_session.showLiveFrame(frame);
-}
-
 // ---- Sliders, one-shot edits and undo ----
-
-void TMain1::ResetSliders() {
-    m_resettingSliders = true;
-    m_resetFailed = false;
-    for (const auto& [kind, value] : PictureSession::kSliderResets) {
-        ToolBar1->slider(kind)->setValue(value);
-        if (m_resetFailed)
-            break;
-    }
-    m_resettingSliders = false;
-}
-
-void TMain1::TrackBar1Change() {
-    m_session.step(SliderKind::Contrast, TrackBar1->value());
-}
-void TMain1::TrackBar2Change() {
-    m_session.step(SliderKind::Brightness, TrackBar2->value());
-}
-void TMain1::HueTrackBar1Change() {
-    m_session.step(SliderKind::Hue, HueTrackBar1->value());
-}
-void TMain1::TrackBar3Change() {
-    m_session.step(SliderKind::Blur, TrackBar3->value());
-}
-void TMain1::TrackBar4Change() {
-    m_session.step(SliderKind::Rotation, TrackBar4->value());
-}
-void TMain1::TrackBar1Exit() {
-    m_session.commit();
-}
-void TMain1::TrackBar2Exit() {
-    m_session.commit();
-}
-void TMain1::HueTrackBar1Exit() {
-    m_session.commit();
-}
-void TMain1::TrackBar3Exit() {
-    m_session.commit();
-}
-void TMain1::TrackBar4Exit() {
-    m_session.commit();
-}
-
-void TMain1::ClearEffects() {
-    m_session.revert();
-    ScrollBox1->disableEffects();
-}
-
-void TMain1::MonoBtnClick() {
-    ClearEffects();
-    MonochromeEffect1->setEnabled(true);
-}
-
-void TMain1::InvertBtnClick() {
-    ClearEffects();
-    InvertEffect1->setEnabled(true);
-}
-
-void TMain1::FlipBtnClick() {
-    m_session.flip();
-}
 
 void TMain1::CropBtnClick() {
     ClearEffects();
@@ -568,29 +419,6 @@ TCropPict1& TMain1::createCropWindow() {
 }
 
 // ---- Help, style and link: what the other windows ask for ----
-
-void TMain1::showHelp() {
-    showHelpWindow(*this, m_helpCallers);
-}
-
-void TMain1::showCropHelp() {
-    m_helpCallers.crop = true;
-    showHelp();
-}
-
-void TMain1::showPrintHelp() {
-    m_helpCallers.print = true;
-    showHelp();
-}
-
-void TMain1::showOptionsHelp() {
-    m_helpCallers.options = true;
-    showHelp();
-}
-
-QString TMain1::activeTabCaption() const {
-    return TabControl1->tabText(TabControl1->currentIndex());
-}
 
 bool TMain1::applyStyle(const QString& path) {
     if (!applyStyleFile(path))
@@ -611,10 +439,6 @@ void TMain1::connectLink() {
     if (!link.TetheringAppProfile1.isEnabled())
         link.TetheringAppProfile1.setEnabled(true);
     FindList();
-}
-
-void TMain1::FindList() {
-    m_deviceLink->FindList();
 }
 
 } // namespace quillane

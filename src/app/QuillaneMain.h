@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/FramePlacement.h"
-#include "camera/CameraCapture.h"
+#include "app/MainToolBar.h"
+#include "cameracapture/CameraCapture.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueController.h"
 #include "crop/CropHost.h"
@@ -13,8 +14,7 @@
 #include "editing/PictureSession.h"
 #include "editing/PictureViewBox.h"
 #include "editing/ThumbnailStrip.h"
-#include "help/HelpHost.h"
-#include "help/HelpTopics.h"
+#include "help/HelpWin.h"
 #include "options/OptionsHost.h"
 #include "options/OptionsStore.h"
 #include "platform/core/FileDialogSettings.h"
@@ -66,28 +66,34 @@ public:
     void FormResize();
     void OpenBtnClick();
     void MenuBtnClick();
-    void HelpBtnClick();
+    void HelpBtnClick() { showHelp(); }
     void OptionsBtnClick();
     void PrintBtnClick();
-    void FavoritesBtnClick();
-    void SendPictBtnClick();
-    void CameraBtnClick();
+    void FavoritesBtnClick() { m_catalogue->addFavorite(CURRENT_PATH); }
+    void SendPictBtnClick() { m_deviceLink->SendPictBtnClick(); }
+    void CameraBtnClick() { m_camera->CameraBtnClick(); }
     void ListBox1ItemClick(ThumbnailItem* Item);
-    void Image1DblClick();
+    void Image1DblClick() { ScrollBox1->toggleScaling(); }
     void Image2DblClick();
-    void TrackBar1Change();
-    void TrackBar2Change();
-    void HueTrackBar1Change();
-    void TrackBar3Change();
-    void TrackBar4Change();
-    void TrackBar1Exit();
-    void TrackBar2Exit();
-    void HueTrackBar1Exit();
-    void TrackBar3Exit();
-    void TrackBar4Exit();
-    void FlipBtnClick();
-    void MonoBtnClick();
-    void InvertBtnClick();
+    void TrackBar1Change() { m_session.step(SliderKind::Contrast, ToolBar1->TrackBar1->value()); }
+    void TrackBar2Change() { m_session.step(SliderKind::Brightness, ToolBar1->TrackBar2->value()); }
+    void HueTrackBar1Change() { m_session.step(SliderKind::Hue, ToolBar1->HueTrackBar1->value()); }
+    void TrackBar3Change() { m_session.step(SliderKind::Blur, ToolBar1->TrackBar3->value()); }
+    void TrackBar4Change() { m_session.step(SliderKind::Rotation, ToolBar1->TrackBar4->value()); }
+    void TrackBar1Exit() { m_session.commit(); }
+    void TrackBar2Exit() { m_session.commit(); }
+    void HueTrackBar1Exit() { m_session.commit(); }
+    void TrackBar3Exit() { m_session.commit(); }
+    void TrackBar4Exit() { m_session.commit(); }
+    void FlipBtnClick() { m_session.flip(); }
+    void MonoBtnClick() {
+        ClearEffects();
+        ScrollBox1->MonochromeEffect1->setEnabled(true);
+    }
+    void InvertBtnClick() {
+        ClearEffects();
+        ScrollBox1->InvertEffect1->setEnabled(true);
+    }
     void UndoBtnClick();
     void CropBtnClick();
     void SaveBtnClick();
@@ -96,14 +102,17 @@ public:
     void LoadPicture(const QString& path);
     bool IsNewThumbnail(const QString& path) const;
     void AddThumbnail(int position, const QString& path);
-    void ResetSliders();
-    void ClearEffects();
+    void ResetSliders() { ToolBar1->reset(PictureSession::kSliderResets); }
+    void ClearEffects() {
+        m_session.revert();
+        ScrollBox1->disableEffects();
+    }
     void OpenOptions();
     void SetOptions() override;
     void UpDateOptionsFile() override;
-    void UpDatePositions();
-    void UpDateHistory();
-    void FindList();
+    void UpDatePositions() { m_optionsStore->writePlacement(optionsFilePath(), m_options); }
+    void UpDateHistory() { m_catalogue->recordHistory(CURRENT_PATH); }
+    void FindList() { m_deviceLink->FindList(); }
     // Open's steps once its dialog has answered: also for dropped, browsed and named files.
     void openChosenPicture(const QString& chosen);
     TCropPict1& createCropWindow();
@@ -115,7 +124,9 @@ public:
     QString commandLinePicture() const override { return PARM_FILE; }
     void showPicture(const QString& path) override { LoadPicture(path); }
     void showCommandLinePicture() override;
-    QString activeTabCaption() const override;
+    QString activeTabCaption() const override {
+        return TabControl1->tabText(TabControl1->currentIndex());
+    }
     QPoint mainWindowPosition() const override { return pos(); }
     StoredOptions& options() override { return m_options; }
     QString stylePath() const override { return m_folders.STYLE_PATH; }
@@ -126,20 +137,29 @@ public:
     QImage readPictureFile(const QString& path) override { return m_pictureFiles.read(path); }
     Printer& printer() override { return m_printer; }
     QSize pictureSize() const override { return m_session.working().size(); }
-    CropFrame& cropFrame() override { return *Rectangle1; }
-    CropEffect& cropEffect() override { return *CropEffect1; }
+    CropFrame& cropFrame() override { return *ScrollBox1->Rectangle1; }
+    CropEffect& cropEffect() override { return *ScrollBox1->CropEffect1; }
     void repaintPicture() override { Image1->update(); }
-    void showHelp();
-    void showCropHelp() override;
-    void showPrintHelp() override;
-    void showOptionsHelp() override;
+    void showHelp() { showHelpWindow(*this, m_helpCallers); }
+    void showCropHelp() override {
+        m_helpCallers.crop = true;
+        showHelp();
+    }
+    void showPrintHelp() override {
+        m_helpCallers.print = true;
+        showHelp();
+    }
+    void showOptionsHelp() override {
+        m_helpCallers.options = true;
+        showHelp();
+    }
     QString shownPicture() const override { return CURRENT_PATH; }
     void openPicture(const QString& path) override;
     void preparePicture(const QString& path) override { m_pictureFiles.prefetch(path); }
     QImage workingPicture() const override { return m_session.working().Bitmap(); }
-    void showReceivedPicture(const QImage& picture) override;
-    void setSendEnabled(bool enabled) override { SendPictBtn->setEnabled(enabled); }
-    void replaceWorkingPicture(const QImage& frame) override;
+    void showReceivedPicture(const QImage& picture) override { m_session.replaceWorking(picture); }
+    void setSendEnabled(bool enabled) override { ToolBar2->SendPictBtn->setEnabled(enabled); }
+    void replaceWorkingPicture(const QImage& frame) override { m_session.showLiveFrame(frame); }
 
     // What the window owns, for tests and the benchmark.
     PictureSession& session() { return m_session; }
@@ -162,30 +182,11 @@ public:
     QString HLDPATH2;     // initial folder of the save dialog
 
     // Controls, named as the user-facing design names them.
-    QWidget* ToolBar2;
+    MainToolBar* ToolBar2; // the command buttons
     SplitterBar* Splitter1;
     SplitterBar* Splitter2;
     SplitterBar* Splitter3;
-    QPushButton* OpenBtn;
-    QPushButton* UndoBtn;
-    QPushButton* SaveBtn;
-    QPushButton* FavoritesBtn;
-    QPushButton* PrintBtn;
-    QPushButton* MenuBtn;
-    QPushButton* SendPictBtn;
-    QPushButton* CameraBtn;
-    QPushButton* OptionsBtn;
-    QPushButton* HelpBtn;
     AdjustmentPanel* ToolBar1; // the sliders and the one-shot commands
-    FloatSlider* TrackBar1;
-    FloatSlider* TrackBar2;
-    HueSlider* HueTrackBar1;
-    FloatSlider* TrackBar3;
-    FloatSlider* TrackBar4;
-    QPushButton* CropBtn;
-    QPushButton* FlipBtn;
-    QPushButton* InvertBtn;
-    QPushButton* MonoBtn;
     QTabWidget* TabControl1;
     QWidget* TabItem1;
     QWidget* TabItem2;
@@ -193,15 +194,8 @@ public:
     ThumbnailStrip* ListBox1;
     QTableView* Grid1;
     QTableView* Grid2;
-    PictureViewBox* ScrollBox1; // the picture view with its effects and the crop frame
-    PictureControl* Image1;     // shows the session's working picture
-    ContrastEffect* ContrastEffect1;
-    HueAdjustEffect* HueAdjustEffect1;
-    BlurEffect* BlurEffect1;
-    CropEffect* CropEffect1;
-    MonochromeEffect* MonochromeEffect1;
-    InvertEffect* InvertEffect1;
-    CropFrame* Rectangle1;
+    PictureViewBox* ScrollBox1;   // the picture view with its effects and the crop frame
+    PictureControl* Image1;       // shows the session's working picture
     CatalogueCommands* Catalogue; // the grids' menu (PopupMenu1) and its commands
     FileDialogSettings OpenDialog1;
     FileDialogSettings SaveDialog1;
@@ -220,12 +214,9 @@ protected:
 
 private:
     void createControls();
-    void createToolBar();
     void createTabs();
     void connectHandlers();
     void layoutRegions();
-    void connectSlider(FloatSlider* slider, void (TMain1::*change)(), void (TMain1::*exit)());
-    void runSliderChange(void (TMain1::*change)());
     // Connects a signal to a handler that runs inside the error guard.
     template <class Sender, class Signal, class Handler>
     void on(Sender* sender, Signal signal, Handler handler);
@@ -246,8 +237,6 @@ private:
     SystemPrinter m_printer;
     std::unique_ptr<CameraCapture> m_camera;
     FramePlacement m_placement;
-    bool m_resettingSliders = false;
-    bool m_resetFailed = false;
     bool m_shown = false;
     FullScreen* m_fullScreen = nullptr;
     int m_toolBarHeight = 40;

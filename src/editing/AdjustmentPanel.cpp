@@ -1,5 +1,7 @@
 #include "editing/AdjustmentPanel.h"
 
+#include "platform/core/Guard.h"
+
 namespace quillane {
 
 QPushButton* makeCommandButton(const QString& name, const QString& text, QRect geometry,
@@ -58,6 +60,32 @@ AdjustmentPanel::AdjustmentPanel(QWidget* parent) : QWidget(parent) {
     MonoBtn = button("MonoBtn", "Mono", 282);
     chainTabOrder({TrackBar1, TrackBar2, HueTrackBar1, TrackBar3, FlipBtn, InvertBtn, CropBtn,
                    TrackBar4, MonoBtn});
+}
+
+void AdjustmentPanel::connectSlider(FloatSlider* slider, std::function<void()> change,
+                                    std::function<void()> exit, Ui& ui) {
+    connect(slider, &FloatSlider::valueChanged, this, [this, change, &ui] {
+        if (!m_resetting)
+            return runGuarded(ui, window(), change);
+        try {
+            change();
+        } catch (const std::exception&) {
+            m_resetFailed = true;
+        }
+    });
+    connect(slider, &FloatSlider::exited, this,
+            [this, exit, &ui] { runGuarded(ui, window(), exit); });
+}
+
+void AdjustmentPanel::reset(std::span<const std::pair<SliderKind, float>> values) {
+    m_resetting = true;
+    m_resetFailed = false;
+    for (const auto& [kind, value] : values) {
+        slider(kind)->setValue(value);
+        if (m_resetFailed)
+            break;
+    }
+    m_resetting = false;
 }
 
 FloatSlider* AdjustmentPanel::slider(SliderKind kind) const {

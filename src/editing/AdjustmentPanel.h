@@ -7,8 +7,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
+#include <span>
+#include <utility>
 
 namespace quillane {
+
+class Ui;
 
 // The side panel of the main window: the five adjustment sliders with their captions and the
 // four one-shot commands, laid out as designed. A click on any of its buttons takes the focus,
@@ -19,6 +24,12 @@ public:
     explicit AdjustmentPanel(QWidget* parent);
 
     FloatSlider* slider(SliderKind kind) const;
+    // Runs `change` at every change of the slider's value and `exit` when it loses the focus,
+    // each in the error guard; while reset() runs, a failing change ends the reset silently.
+    void connectSlider(FloatSlider* slider, std::function<void()> change,
+                       std::function<void()> exit, Ui& ui);
+    // Sets the sliders in turn; each setting that changes a value runs that slider's change.
+    void reset(std::span<const std::pair<SliderKind, float>> values);
 
     FloatSlider* TrackBar1; // contrast
     FloatSlider* TrackBar2; // brightness
@@ -34,6 +45,10 @@ public:
     QPushButton* FlipBtn;
     QPushButton* InvertBtn;
     QPushButton* MonoBtn;
+
+private:
+    bool m_resetting = false;
+    bool m_resetFailed = false;
 };
 
 // A command button as the main window has them: placed by hand, taking the focus when clicked.

@@ -120,19 +120,19 @@ private slots:
         QVERIFY(app.ui.errors.isEmpty());
         QCOMPARE(unnamedOnEveryPage(&m), QStringList());
 
-        QTest::mouseClick(m.CropBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->CropBtn, Qt::LeftButton);
         QVERIFY(CropPict1 && CropPict1->isVisible());
         QCOMPARE(unnamedControls(CropPict1), QStringList());
         CropPict1->close();
 
-        QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->HelpBtn, Qt::LeftButton);
         QVERIFY(HelpWin1 && HelpWin1->isVisible());
         QCOMPARE(unnamedControls(HelpWin1), QStringList());
         HelpWin1->close();
 
-        withModal([&] { QTest::mouseClick(m.OptionsBtn, Qt::LeftButton); },
+        withModal([&] { QTest::mouseClick(m.ToolBar2->OptionsBtn, Qt::LeftButton); },
                   [](QWidget* options) { QCOMPARE(unnamedOnEveryPage(options), QStringList()); });
-        withModal([&] { QTest::mouseClick(m.PrintBtn, Qt::LeftButton); },
+        withModal([&] { QTest::mouseClick(m.ToolBar2->PrintBtn, Qt::LeftButton); },
                   [](QWidget* print) { QCOMPARE(unnamedControls(print), QStringList()); });
     }
 

@@ -51,10 +51,10 @@ private slots:
         const QString caption = m.windowTitle();
         const int pictures = m.WKIMG_COUNT;
         const int thumbnails = m.ListBox1->count();
-        QTest::mouseClick(m.CameraBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->CameraBtn, Qt::LeftButton);
         const QImage frame = framePicture(32, 24, 7);
         app.showFrame(frame);
-        QCOMPARE(m.CameraBtn->text(), QString("Camera"));
+        QCOMPARE(m.ToolBar2->CameraBtn->text(), QString("Camera"));
         QCOMPARE(m.windowTitle(), caption);
         QCOMPARE(m.CURRENT_PATH, app.path("loaded.png"));
         QCOMPARE(m.WKIMG_COUNT, pictures);
@@ -75,17 +75,17 @@ private slots:
     void saveWritesTheLastFrame() {
         CameraApp app;
         TMain1& m = app.main();
-        QTest::mouseClick(m.CameraBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->CameraBtn, Qt::LeftButton);
         app.showFrame(framePicture(30, 20, 1));
         const QImage last = framePicture(40, 30, 2);
         app.showFrame(last);
-        QTest::mouseClick(m.CameraBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->CameraBtn, Qt::LeftButton);
         app.source->feed(encodeVideoFrame(framePicture(30, 20, 1), QVideoFrameFormat::Format_NV12));
         QCoreApplication::processEvents();
         const QImage shown = m.Image1->Bitmap();
         QVERIFY(maxChannelDifference(shown, last) <= 3);
         app.ui.saveAnswers << app.path("frame.png");
-        QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->SaveBtn, Qt::LeftButton);
         QVERIFY2(app.ui.errors.isEmpty(), qPrintable(app.ui.errors.join('\n')));
         QCOMPARE(QImageReader(app.path("frame.png")).read().convertToFormat(shown.format()), shown);
     }
@@ -107,14 +107,14 @@ private slots:
         TMain1& m = app.main();
         m.FlipBtnClick(); // the committed copy now differs from the picture as loaded
         const QImage committed = m.session().committed();
-        QTest::mouseClick(m.CameraBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->CameraBtn, Qt::LeftButton);
         const QImage frame = framePicture(36, 28, 5);
         app.showFrame(frame);
         if (edit == "contrast") {
-            m.TrackBar1->setValue(1.0001f); // all but no change: the committed copy again
+            m.ToolBar1->TrackBar1->setValue(1.0001f); // all but no change: the committed copy again
             QVERIFY(maxChannelDifference(m.Image1->Bitmap(), committed) <= 1);
         } else if (edit == "rotation") {
-            m.TrackBar4->setValue(360.f);
+            m.ToolBar1->TrackBar4->setValue(360.f);
             QCOMPARE(m.Image1->Bitmap().size(), committed.size());
         } else {
             m.findChild<QPushButton*>(edit)->click();

@@ -29,11 +29,11 @@ private slots:
         QComboBox* list = SetOptn1->CMBUSERS;
         QTRY_VERIFY_WITH_TIMEOUT(list->findText("VelloranApp1:probe") >= 0, 10000);
         list->setCurrentIndex(list->findText("VelloranApp1:probe"));
-        QVERIFY(m.SendPictBtn->isEnabled());
+        QVERIFY(m.ToolBar2->SendPictBtn->isEnabled());
 
         const QImage sent = writePicture(app.path("sent.png"), 64, 48, 3);
         app.open(app.path("sent.png"));
-        QTest::mouseClick(m.SendPictBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->SendPictBtn, Qt::LeftButton);
         QVERIFY(receiver.waitForFinished(10000));
         QCOMPARE(receiver.exitCode(), 0);
         QCOMPARE(maxChannelDifference(QImage(app.path("in/picture-001.png")), sent), 0);

@@ -38,7 +38,7 @@ template <class F> void withOptionsOpen(TMain1& m, F whileOpen) {
         if (SetOptn1->isVisible())
             SetOptn1->CancelBtnClick();
     });
-    QTest::mouseClick(m.OptionsBtn, Qt::LeftButton);
+    QTest::mouseClick(m.ToolBar2->OptionsBtn, Qt::LeftButton);
     QVERIFY(ran);
 }
 
@@ -149,7 +149,7 @@ private slots:
         AppFixture app;
         TMain1& m = app.main();
         m.TabControl1->setCurrentWidget(m.TabItem3);
-        QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->HelpBtn, Qt::LeftButton);
         QCOMPARE(HelpWin1->memoLines(), HelpTopics::lines(3));
         QCOMPARE(HelpWin1->frameGeometry().topLeft(), m.frameGeometry().topLeft());
         HelpWin1->close();
@@ -183,13 +183,13 @@ private slots:
                               next->mapTo(HelpWin1, next->rect().center()));
             QCOMPARE(HelpWin1->memoLines(), HelpTopics::lines(2));
         });
-        QTest::mouseClick(m.PrintBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->PrintBtn, Qt::LeftButton);
         QVERIFY(printRan);
         HelpWin1->close();
         QTRY_VERIFY(!HelpWin1);
 
-        QTest::mouseClick(m.CropBtn, Qt::LeftButton);
-        QTest::mouseClick(m.HelpBtn, Qt::LeftButton); // the crop window's flag still counts
+        QTest::mouseClick(m.ToolBar1->CropBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->HelpBtn, Qt::LeftButton); // the crop window's flag still counts
         QCOMPARE(HelpWin1->memoLines(), HelpTopics::lines(4));
         QVERIFY(!m.helpCallers().crop && !m.helpCallers().options);
     }

@@ -133,7 +133,7 @@ private slots:
         // The copies behind the view are the session's data, not hidden picture widgets.
         QCOMPARE(m.findChildren<PictureControl*>().size(), 1);
         // The crop window made at start-up placed the crop frame, without area: no picture.
-        QCOMPARE(m.Rectangle1->size(), QSize(0, 0));
+        QCOMPARE(m.ScrollBox1->Rectangle1->size(), QSize(0, 0));
     }
 
     void resizeRule() {
@@ -143,8 +143,8 @@ private slots:
         const QSize frame = m.frameGeometry().size() - m.size();
         m.resize(QSize(797, 539) - frame);
         QCOMPARE(m.frameGeometry().size(), QSize(797, 539));
-        QCOMPARE(m.OptionsBtn->x(), 613);
-        QCOMPARE(m.HelpBtn->x(), 707);
+        QCOMPARE(m.ToolBar2->OptionsBtn->x(), 613);
+        QCOMPARE(m.ToolBar2->HelpBtn->x(), 707);
         QCOMPARE(m.Image1->designSize(), QSize(547, 289));
         // Too small a window gives the picture no area, not a negative size.
         m.resize(QSize(200, 200) - frame);
@@ -154,10 +154,10 @@ private slots:
     void tabOrder() {
         AppFixture app;
         TMain1& m = app.main();
-        QCOMPARE(focusChain(m.OpenBtn, 10),
+        QCOMPARE(focusChain(m.ToolBar2->OpenBtn, 10),
                  (QStringList{"OpenBtn", "SaveBtn", "HelpBtn", "FavoritesBtn", "OptionsBtn",
                               "SendPictBtn", "CameraBtn", "PrintBtn", "UndoBtn", "MenuBtn"}));
-        QCOMPARE(focusChain(m.TrackBar1, 9),
+        QCOMPARE(focusChain(m.ToolBar1->TrackBar1, 9),
                  (QStringList{"TrackBar1", "TrackBar2", "HueTrackBar1", "TrackBar3", "FlipBtn",
                               "InvertBtn", "CropBtn", "TrackBar4", "MonoBtn"}));
     }
@@ -192,12 +192,12 @@ private slots:
     void menuButtonFollowsTabAndWindow() {
         AppFixture app;
         TMain1& m = app.main();
-        QTest::mouseClick(m.MenuBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->MenuBtn, Qt::LeftButton);
         QVERIFY(app.ui.popups.isEmpty()); // Pictures tab: nothing
         m.move(300, 120);
         for (QWidget* tab : {m.TabItem2, m.TabItem3}) {
             m.TabControl1->setCurrentWidget(tab);
-            QTest::mouseClick(m.MenuBtn, Qt::LeftButton);
+            QTest::mouseClick(m.ToolBar2->MenuBtn, Qt::LeftButton);
         }
         const QPoint expected = m.frameGeometry().topLeft() + QPoint(150, 200);
         QCOMPARE(app.ui.popups, (QList<QPoint>{expected, expected}));
@@ -206,10 +206,10 @@ private slots:
     void helpWindowOnlyOnce() {
         AppFixture app;
         TMain1& m = app.main();
-        QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->HelpBtn, Qt::LeftButton);
         THelpWin1* first = HelpWin1;
         QVERIFY(first && HELPWIN_FLG && first->isVisible());
-        QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->HelpBtn, Qt::LeftButton);
         QCOMPARE(HelpWin1, first);
         first->close();
         QVERIFY(!HELPWIN_FLG);
@@ -223,7 +223,7 @@ private slots:
         TMain1& m = app.main();
         TSetOptn1* options = SetOptn1;
         QTimer::singleShot(0, options, [options] { options->close(); });
-        QTest::mouseClick(m.OptionsBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->OptionsBtn, Qt::LeftButton);
         QVERIFY(m.helpCallers().options && OPTIONS_FLG);
         QCOMPARE(SetOptn1, options); // hidden, not released
         QVERIFY(!options->isVisible());
@@ -241,7 +241,7 @@ private slots:
                 QVERIFY(PRINT_FLG);
                 Print1->close();
             });
-            QTest::mouseClick(m.PrintBtn, Qt::LeftButton);
+            QTest::mouseClick(m.ToolBar2->PrintBtn, Qt::LeftButton);
             QVERIFY(!PRINT_FLG);
             QTRY_VERIFY(!Print1);
         }

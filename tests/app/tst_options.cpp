@@ -243,7 +243,7 @@ private slots:
         QVERIFY(m.ClientDataSet1->isOpen() && m.ClientDataSet2->isOpen());
         writePicture(folder.path("good.png"), 20, 10);
         run.ui.openAnswers << folder.path("good.png");
-        m.OpenBtn->click();
+        m.ToolBar2->OpenBtn->click();
         QCOMPARE(m.ClientDataSet2->recordCount(), 1);
         QCOMPARE(run.ui.errors.size(), 1);
 

@@ -105,8 +105,8 @@ private slots:
                                           10000);
             QTRY_COMPARE_WITH_TIMEOUT(m.outerGeometry(), QRect(100, 80, 797, 500), 10000);
             // The buttons follow the outer width the user sees.
-            QCOMPARE(m.OptionsBtn->x(), 613);
-            QCOMPARE(m.HelpBtn->x(), 707);
+            QCOMPARE(m.ToolBar2->OptionsBtn->x(), 613);
+            QCOMPARE(m.ToolBar2->HelpBtn->x(), 707);
             m.close();
             QCOMPARE(storedPlacement(folder.path("Options.cds")), stored);
         }

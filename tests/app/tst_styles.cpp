@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(files, shippedStyleNames());
         QCOMPARE(files.size(), 25);
         QCOMPARE(styleInForce(), QString::fromUtf8(shippedStyle("Air.Style")));
-        QVERIFY(meanGrey(app.main().OpenBtn) > 180); // Air is light
+        QVERIFY(meanGrey(app.main().ToolBar2->OpenBtn) > 180); // Air is light
         QVERIFY(app.ui.errors.isEmpty());
     }
 
@@ -83,12 +83,12 @@ private slots:
     void chosenStyleReachesEveryWindow() {
         AppFixture app;
         TMain1& m = app.main();
-        QTest::mouseClick(m.CropBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->CropBtn, Qt::LeftButton);
         QVERIFY(CropPict1 && CropPict1->isVisible());
         m.options().STYLE_NAME = "Dark.style";
         m.SetOptions();
         QCOMPARE(styleInForce(), QString::fromUtf8(shippedStyle("Dark.style")));
-        QVERIFY(meanGrey(m.OpenBtn) < 90);
+        QVERIFY(meanGrey(m.ToolBar2->OpenBtn) < 90);
         QVERIFY(meanGrey(&m) < 90);
         QVERIFY(meanGrey(SetOptn1) < 90);
         QVERIFY(meanGrey(CropPict1) < 90);
@@ -99,14 +99,14 @@ private slots:
         QVERIFY(meanGrey(&m) > 180);
         CropPict1->show();
         QVERIFY(meanGrey(CropPict1) > 180);
-        QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->HelpBtn, Qt::LeftButton);
         QVERIFY(HelpWin1 && meanGrey(HelpWin1->ToolBar1) > 180);
         HelpWin1->close();
         QTRY_VERIFY(!HelpWin1);
 
         m.options().STYLE_NAME = "Dark.style";
         m.SetOptions();
-        QTest::mouseClick(m.HelpBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->HelpBtn, Qt::LeftButton);
         QVERIFY(HelpWin1 && meanGrey(HelpWin1->ToolBar1) < 90);
         HelpWin1->close();
     }

@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(m.Grid1->model()->columnCount(), 0);
         QCOMPARE(m.Grid2->model()->columnCount(), 0);
         m.CURRENT_PATH = "/p/a.png";
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
         QCOMPARE(m.Grid1->model()->columnCount(), 6);
         QCOMPARE(shown(m.Grid1), QStringList{"/p/a.png"});
         QCOMPARE(m.Grid2->model()->columnCount(), 0);
@@ -81,8 +81,8 @@ private slots:
         writePicture(picture, 20, 10);
         app.open(picture);
         const QDateTime before = QDateTime::currentDateTime();
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
         QList<CatalogueRow> rows = rowsInFile(app.path("Favorites.cds"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].name, QString("beach.jpg"));
@@ -93,16 +93,16 @@ private slots:
 
         // Letter case counts: another path, another row.
         m.CURRENT_PATH = app.path("BEACH.jpg");
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
         // No picture shown: a row of empty texts.
         m.CURRENT_PATH.clear();
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
         // A path longer than the column's width is kept whole, so it is found again.
         const QString longPath = "/" + QString(300, u'x') + ".png";
         m.CURRENT_PATH = longPath;
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
 
         rows = rowsInFile(app.path("Favorites.cds"));
         QCOMPARE(rows.size(), 4);
@@ -130,7 +130,7 @@ private slots:
         m.TabControl1->setCurrentWidget(m.TabItem2);
         QCOMPARE(m.Grid1->currentIndex().row(), 0);
         m.CURRENT_PATH = "/p/c.png";
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
         QCOMPARE(m.ClientDataSet1->text(cataloguefield::Path), QString("/p/c.png"));
         QCOMPARE(m.Grid1->currentIndex().row(), 2);
         QCOMPARE(pathsInFile(folder.path("Favorites.cds")).size(), 3);
@@ -175,21 +175,21 @@ private slots:
         ProgramRun run;
         TMain1& m = run.main();
         run.ui.openAnswers << folder.path("b.png");
-        QTest::mouseClick(m.OpenBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->OpenBtn, Qt::LeftButton);
         QCOMPARE(m.ClientDataSet1->text(cataloguefield::Path), folder.path("b.png"));
         m.TabControl1->setCurrentWidget(m.TabItem2); // the hidden grid catches up
         QCOMPARE(m.Grid1->currentIndex().row(), 1);  // ordered by path: a, b, c
         QCOMPARE(m.WKIMG_COUNT, 2);
         // With the grid shown, it follows at once.
         run.ui.openAnswers << folder.path("c.png");
-        QTest::mouseClick(m.OpenBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->OpenBtn, Qt::LeftButton);
         QCOMPARE(m.Grid1->currentIndex().row(), 2);
         QCOMPARE(m.WKIMG_COUNT, 4);
         // A picture that is no favourite leaves the current favourite where it is.
         const QString other = folder.path("other.png");
         writePicture(other, 8, 8);
         run.ui.openAnswers << other;
-        QTest::mouseClick(m.OpenBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->OpenBtn, Qt::LeftButton);
         QCOMPARE(m.ClientDataSet1->text(cataloguefield::Path), folder.path("c.png"));
         QCOMPARE(m.Grid1->currentIndex().row(), 2);
         QVERIFY(run.ui.errors.isEmpty());
@@ -290,8 +290,8 @@ private slots:
         const QString picture = folder.path("new.png");
         writePicture(picture, 8, 8);
         run.ui.openAnswers << picture;
-        QTest::mouseClick(m.OpenBtn, Qt::LeftButton);
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->OpenBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
         QCOMPARE(pathsInFile(folder.path(file)).last(), picture);
         QCOMPARE(run.ui.errors.size(), 1);
     }
@@ -306,7 +306,7 @@ private slots:
         QVERIFY(run.ui.errors.isEmpty());
         QVERIFY(!m.ClientDataSet1->isOpen());
         m.CURRENT_PATH = "/p/a.png";
-        QTest::mouseClick(m.FavoritesBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->FavoritesBtn, Qt::LeftButton);
         QCOMPARE(run.ui.errors.size(), 1);
         QVERIFY(QFileInfo(folder.path("Favorites.cds")).isDir());
     }

@@ -26,7 +26,7 @@ QStringList addRows(TMain1& m, TestUi& ui, const QString& tag, int count) {
     QStringList failures;
     for (int n = 0; n < count; ++n) {
         m.CURRENT_PATH = QStringLiteral("/%1/%2.png").arg(tag).arg(n);
-        m.FavoritesBtn->click();
+        m.ToolBar2->FavoritesBtn->click();
         try {
             m.UpDateHistory();
         } catch (const FacilityError& error) {

@@ -28,15 +28,15 @@ private slots:
         AppFixture app;
         TMain1& m = app.main();
         TCropPict1* startUp = CropPict1;
-        QTest::mouseClick(m.CropBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->CropBtn, Qt::LeftButton);
         QCOMPARE(CropPict1, startUp);
         QVERIFY(CropPict1->isVisible() && m.helpCallers().crop);
         QCOMPARE(fields(), (QStringList{"0", "0", "0", "0"}));
-        QCOMPARE(m.Rectangle1->size(), QSize(0, 0));
+        QCOMPARE(m.ScrollBox1->Rectangle1->size(), QSize(0, 0));
         QTest::mouseClick(CropPict1->OKBtn, Qt::LeftButton);
-        QCOMPARE(m.Image1->firstEnabledEffect(), m.CropEffect1);
-        QCOMPARE(m.CropEffect1->clipRect()->size(), QSize(0, 0)); // a crop of no area
-        QVERIFY(!CROP_FLG && m.Rectangle1->isHidden());
+        QCOMPARE(m.Image1->firstEnabledEffect(), m.ScrollBox1->CropEffect1);
+        QCOMPARE(m.ScrollBox1->CropEffect1->clipRect()->size(), QSize(0, 0)); // a crop of no area
+        QVERIFY(!CROP_FLG && m.ScrollBox1->Rectangle1->isHidden());
         QTRY_VERIFY(!CropPict1);
     }
 
@@ -49,17 +49,17 @@ private slots:
         CropPict1->close();
         QTRY_VERIFY(!startUp); // released; a new window may take its address
         QVERIFY(!CropPict1 && !CROP_FLG);
-        QTest::mouseClick(m.CropBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->CropBtn, Qt::LeftButton);
         QVERIFY(CropPict1 && CROP_FLG);
         QCOMPARE(fields(), (QStringList{"0", "0", "640", "480"}));
-        QCOMPARE(m.Rectangle1->geometry(), QRect(10, 10, 620, 460));
+        QCOMPARE(m.ScrollBox1->Rectangle1->geometry(), QRect(10, 10, 620, 460));
     }
 
     void cropClearsEffectsAndHelpOpensAtCrop() {
         AppFixture app;
         TMain1& m = app.main();
-        QTest::mouseClick(m.InvertBtn, Qt::LeftButton);
-        QTest::mouseClick(m.CropBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->InvertBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->CropBtn, Qt::LeftButton);
         QVERIFY(!m.Image1->firstEnabledEffect());
         m.helpCallers().crop = false;
         QTest::mouseClick(CropPict1->HelpBtn, Qt::LeftButton);

@@ -134,13 +134,13 @@ private slots:
         const QString path = app.path(name);
         if (!content.isEmpty())
             writeFileContents(path, content);
-        m.TrackBar1->setValue(1.5f); // an adjustment under way stays
+        m.ToolBar1->TrackBar1->setValue(1.5f); // an adjustment under way stays
         const QImage working = m.Image1->Bitmap();
         const Shown before(m);
         QVERIFY(drop(m, {QUrl::fromLocalFile(path)}));
         QCOMPARE(app.ui.errors, QStringList{"Loading bitmap failed (" + path + ")."});
         QVERIFY(Shown(m) == before);
-        QCOMPARE(m.TrackBar1->value(), 1.5f);
+        QCOMPARE(m.ToolBar1->TrackBar1->value(), 1.5f);
         QCOMPARE(m.Image1->Bitmap(), working);
     }
 
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&m));
         auto* clicked = m.findChild<QPushButton*>(button);
         QVERIFY(clicked);
-        if (clicked == m.OpenBtn)
+        if (clicked == m.ToolBar2->OpenBtn)
             app.ui.openAnswers << folder.paths[1];
         QTest::mouseClick(clicked, Qt::LeftButton);
         m.activateWindow(); // the crop window may have come up in front
@@ -232,12 +232,12 @@ private slots:
         AppFixture app;
         TMain1& m = app.main();
         PictureFolder folder(app, 3);
-        focus(m, m.TrackBar2);
+        focus(m, m.ToolBar1->TrackBar2);
         QVERIFY(drop(m, {QUrl::fromLocalFile(folder.paths[0])}));
         QCOMPARE(QApplication::focusWidget(), m.ScrollBox1);
         press(m, Qt::Key_Right);
         QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
-        focus(m, m.TrackBar2);
+        focus(m, m.ToolBar1->TrackBar2);
         openNamedPicture(folder.paths[2]);
         QCOMPARE(QApplication::focusWidget(), m.ScrollBox1);
         press(m, Qt::Key_Left);
@@ -251,12 +251,12 @@ private slots:
         PictureFolder folder(app, 3);
         app.open(folder.paths[1]);
 
-        focus(m, m.TrackBar1);
-        const float contrast = m.TrackBar1->value();
+        focus(m, m.ToolBar1->TrackBar1);
+        const float contrast = m.ToolBar1->TrackBar1->value();
         press(m, Qt::Key_Right);
-        QVERIFY(m.TrackBar1->value() > contrast);
+        QVERIFY(m.ToolBar1->TrackBar1->value() > contrast);
         press(m, Qt::Key_End);
-        QCOMPARE(m.TrackBar1->value(), m.TrackBar1->maximum());
+        QCOMPARE(m.ToolBar1->TrackBar1->value(), m.ToolBar1->TrackBar1->maximum());
         QCOMPARE(m.CURRENT_PATH, folder.paths[1]);
 
         m.TabControl1->setCurrentWidget(m.TabItem3);

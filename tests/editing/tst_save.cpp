@@ -37,17 +37,17 @@ private slots:
         TMain1& m = app.main();
         writePicture(app.path("p.png"), 60, 40);
         app.open(app.path("p.png"));
-        m.TrackBar2->setValue(0.25f); // a slider result ...
+        m.ToolBar1->TrackBar2->setValue(0.25f); // a slider result ...
         m.FlipBtnClick();             // ... and a flip are part of the picture
         if (effect == "crop") {
-            m.CropEffect1->setEnabled(true);
-            m.CropEffect1->setRect({5, 5}, {10, 10});
+            m.ScrollBox1->CropEffect1->setEnabled(true);
+            m.ScrollBox1->CropEffect1->setRect({5, 5}, {10, 10});
         } else if (!effect.isEmpty()) {
             m.findChild<QPushButton*>(effect)->click();
         }
         const QImage expected = m.Image1->Bitmap();
         app.ui.saveAnswers << app.path("out.png");
-        QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->SaveBtn, Qt::LeftButton);
         QVERIFY2(app.ui.errors.isEmpty(), qPrintable(app.ui.errors.join('\n')));
         QVERIFY(readBack(app.path("out.png")) == expected);
     }
@@ -57,7 +57,7 @@ private slots:
         TMain1& m = app.main();
         // No picture yet: no default extension, the first entry.
         app.ui.saveAnswers << QString();
-        QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->SaveBtn, Qt::LeftButton);
         const FileDialogSettings first = app.ui.saveDialogs.last();
         QCOMPARE(first.title, QString("Save Picture or Create New Picture"));
         QCOMPARE(
@@ -73,7 +73,7 @@ private slots:
         writePicture(app.path("Photo.JPG"), 20, 20);
         app.open(app.path("Photo.JPG"));
         app.ui.saveAnswers << app.path("typed"); // typed without extension
-        QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->SaveBtn, Qt::LeftButton);
         QCOMPARE(app.ui.saveDialogs.last().filterIndex, 3);
         QCOMPARE(app.ui.saveDialogs.last().defaultExt, QString("jpg"));
         QVERIFY(QFile::exists(app.path("typed.jpg")));
@@ -83,7 +83,7 @@ private slots:
         writePicture(app.path("scan.tiff"), 20, 20);
         app.open(app.path("scan.tiff"));
         app.ui.saveAnswers << QString();
-        QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->SaveBtn, Qt::LeftButton);
         QCOMPARE(app.ui.saveDialogs.last().filterIndex, 3);
         QCOMPARE(app.ui.saveDialogs.last().defaultExt, QString("tiff"));
         QCOMPARE(app.ui.saveDialogs.last().fileName, app.path("typed.jpg")); // remembered
@@ -95,12 +95,12 @@ private slots:
         const QString shown = app.path("p.png");
         writePicture(shown, 30, 30);
         app.open(shown);
-        m.TrackBar1->setValue(0.3f);
+        m.ToolBar1->TrackBar1->setValue(0.3f);
         const QImage working = m.Image1->Bitmap();
         const QImage committed = m.session().committed();
         // Saving over the shown picture's own file replaces it without a question.
         app.ui.saveAnswers << shown;
-        QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->SaveBtn, Qt::LeftButton);
         QVERIFY(app.ui.errors.isEmpty());
         QVERIFY(readBack(shown) == working);
         QCOMPARE(m.CURRENT_PATH, shown);
@@ -170,7 +170,7 @@ private slots:
             old.write("precious");
         }
         app.ui.saveAnswers << path;
-        QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->SaveBtn, Qt::LeftButton);
         QCOMPARE(app.ui.errors, QStringList{"Saving bitmap failed (" + path + ")."});
         if (QFileInfo(path).dir().exists())
             QCOMPARE(fileContents(path), QByteArray("precious"));
@@ -179,7 +179,7 @@ private slots:
     void nothingToSaveIsAnError() {
         AppFixture app;
         app.ui.saveAnswers << app.path("empty.png");
-        QTest::mouseClick(app.main().SaveBtn, Qt::LeftButton);
+        QTest::mouseClick(app.main().ToolBar2->SaveBtn, Qt::LeftButton);
         QCOMPARE(app.ui.errors.size(), 1);
         QVERIFY(!QFile::exists(app.path("empty.png")));
     }

@@ -55,11 +55,11 @@ struct LargeLoaded : AppFixture {
     }
     // Contrast 1.3, held up on the worker, then 1.7, pending: the latest is 1.7.
     void twoSteps() {
-        main().TrackBar1->setFocus(Qt::MouseFocusReason);
-        main().TrackBar1->setValue(1.3f);
+        main().ToolBar1->TrackBar1->setFocus(Qt::MouseFocusReason);
+        main().ToolBar1->TrackBar1->setValue(1.3f);
         if (!QTest::qWaitFor([&] { return started() == 1; }, 20000))
             qFatal("the first step never reached the worker");
-        main().TrackBar1->setValue(1.7f);
+        main().ToolBar1->TrackBar1->setValue(1.7f);
     }
 };
 
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(m.Image1->displayImage().width() < 1600); // the view shows the preview
         const QImage expected = contrast(app.picture, 1.7f);
         if (reader == "commit") {
-            m.TrackBar2->setFocus(Qt::MouseFocusReason);
+            m.ToolBar1->TrackBar2->setFocus(Qt::MouseFocusReason);
             QCoreApplication::processEvents();
             QCOMPARE(maxChannelDifference(m.session().committed(), expected), 0);
         } else if (reader == "flip") {
@@ -93,7 +93,7 @@ private slots:
             QCOMPARE(maxChannelDifference(m.session().committed(), flipped), 0);
         } else {
             app.ui.saveAnswers << app.path("out.png");
-            QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
+            QTest::mouseClick(m.ToolBar2->SaveBtn, Qt::LeftButton);
             QVERIFY2(app.ui.errors.isEmpty(), qPrintable(app.ui.errors.join('\n')));
             const QImage written = QImageReader(app.path("out.png"))
                                        .read()
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(m.Image1->displayImage(), frame);
         app.release();
         QCOMPARE(app.started(), 1);
-        m.TrackBar1->setValue(1.2f);
+        m.ToolBar1->TrackBar1->setValue(1.2f);
         QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(app.picture, 1.2f)), 0);
     }
 };

@@ -50,11 +50,11 @@ private slots:
     void loadResetsSliders() {
         Loaded app;
         TMain1& m = app.m();
-        QCOMPARE(m.TrackBar1->value(), 1.f);
-        QCOMPARE(m.TrackBar2->value(), 0.f);
-        QCOMPARE(m.HueTrackBar1->value(), 0.f);
-        QCOMPARE(m.TrackBar3->value(), 0.03f);
-        QCOMPARE(m.TrackBar4->value(), 0.f);
+        QCOMPARE(m.ToolBar1->TrackBar1->value(), 1.f);
+        QCOMPARE(m.ToolBar1->TrackBar2->value(), 0.f);
+        QCOMPARE(m.ToolBar1->HueTrackBar1->value(), 0.f);
+        QCOMPARE(m.ToolBar1->TrackBar3->value(), 0.03f);
+        QCOMPARE(m.ToolBar1->TrackBar4->value(), 0.f);
     }
 
     // Each slider runs its own step on the committed copy, which stays until a commit.
@@ -109,13 +109,13 @@ private slots:
     void commitOnFocusLossBuildsUp() {
         Loaded app;
         TMain1& m = app.m();
-        app.focus(m.TrackBar1);
-        m.TrackBar1->setValue(1.5f);
-        app.focus(m.TrackBar2); // commits the contrast
+        app.focus(m.ToolBar1->TrackBar1);
+        m.ToolBar1->TrackBar1->setValue(1.5f);
+        app.focus(m.ToolBar1->TrackBar2); // commits the contrast
         QVERIFY(m.session().committed() == m.Image1->Bitmap());
-        app.focus(m.TrackBar1);
-        m.TrackBar1->setValue(1.4f);
-        m.TrackBar1->setValue(1.5f); // again: applied on top of the first
+        app.focus(m.ToolBar1->TrackBar1);
+        m.ToolBar1->TrackBar1->setValue(1.4f);
+        m.ToolBar1->TrackBar1->setValue(1.5f); // again: applied on top of the first
         QCOMPARE(
             maxChannelDifference(m.Image1->Bitmap(), contrast(contrast(app.picture, 1.5f), 1.5f)),
             0);
@@ -126,30 +126,30 @@ private slots:
     void windowDeactivationDoesNotCommit() {
         Loaded app;
         TMain1& m = app.m();
-        app.focus(m.TrackBar1);
-        m.TrackBar1->setValue(1.5f);
+        app.focus(m.ToolBar1->TrackBar1);
+        m.ToolBar1->TrackBar1->setValue(1.5f);
         QWidget elsewhere;
         elsewhere.show();
         elsewhere.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
-        QVERIFY(!m.TrackBar1->hasFocus());
+        QVERIFY(!m.ToolBar1->TrackBar1->hasFocus());
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
-        QCOMPARE(QApplication::focusWidget(), m.TrackBar1);
+        QCOMPARE(QApplication::focusWidget(), m.ToolBar1->TrackBar1);
         QCOMPARE(maxChannelDifference(m.session().committed(), app.picture), 0);
-        m.TrackBar1->setValue(1.4f);
+        m.ToolBar1->TrackBar1->setValue(1.4f);
         QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(app.picture, 1.4f)), 0);
-        app.focus(m.TrackBar2); // a real move to another control still commits
+        app.focus(m.ToolBar1->TrackBar2); // a real move to another control still commits
         QCOMPARE(maxChannelDifference(m.session().committed(), contrast(app.picture, 1.4f)), 0);
     }
 
     void buttonClickCommitsAndMonoShowsTheAdjustedPicture() {
         Loaded app;
         TMain1& m = app.m();
-        app.focus(m.TrackBar1);
-        m.TrackBar1->setValue(0.4f);
+        app.focus(m.ToolBar1->TrackBar1);
+        m.ToolBar1->TrackBar1->setValue(0.4f);
         const QImage adjusted = m.Image1->Bitmap();
-        QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->MonoBtn, Qt::LeftButton);
         QVERIFY(m.session().committed() == adjusted);
         QVERIFY(m.Image1->Bitmap() == adjusted);
         QImage expected;
@@ -160,18 +160,18 @@ private slots:
     void doubleClickOnTheViewDoesNotCommit() {
         Loaded app;
         TMain1& m = app.m();
-        app.focus(m.TrackBar1);
-        m.TrackBar1->setValue(0.5f);
+        app.focus(m.ToolBar1->TrackBar1);
+        m.ToolBar1->TrackBar1->setValue(0.5f);
         QTest::mouseDClick(m.Image1, Qt::LeftButton);
-        QVERIFY(m.TrackBar1->hasFocus());
+        QVERIFY(m.ToolBar1->TrackBar1->hasFocus());
         QVERIFY(m.session().committed() == app.picture); // still uncommitted
     }
 
     void keyboardCommandCommitsTheSliderFirst() {
         Loaded app;
         TMain1& m = app.m();
-        app.focus(m.TrackBar1);
-        m.TrackBar1->setValue(0.5f);
+        app.focus(m.ToolBar1->TrackBar1);
+        m.ToolBar1->TrackBar1->setValue(0.5f);
         const QImage adjusted = m.Image1->Bitmap();
         QTest::keySequence(&m, QKeySequence::Undo);
         QVERIFY(m.session().committed() == adjusted); // committed before Undo ran
@@ -181,13 +181,13 @@ private slots:
     void effectsShowOnlyTheLastEnabled() {
         Loaded app;
         TMain1& m = app.m();
-        QCOMPARE(m.Image1->firstEnabledEffect(), m.HueAdjustEffect1);
+        QCOMPARE(m.Image1->firstEnabledEffect(), m.ScrollBox1->HueAdjustEffect1);
         QVERIFY(m.Image1->displayImage() == app.picture);
-        QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
-        QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
-        QCOMPARE(m.Image1->firstEnabledEffect(), m.MonochromeEffect1);
-        QTest::mouseClick(m.InvertBtn, Qt::LeftButton);
-        QCOMPARE(m.Image1->firstEnabledEffect(), m.InvertEffect1);
+        QTest::mouseClick(m.ToolBar1->MonoBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->MonoBtn, Qt::LeftButton);
+        QCOMPARE(m.Image1->firstEnabledEffect(), m.ScrollBox1->MonochromeEffect1);
+        QTest::mouseClick(m.ToolBar1->InvertBtn, Qt::LeftButton);
+        QCOMPARE(m.Image1->firstEnabledEffect(), m.ScrollBox1->InvertEffect1);
         QImage inverted;
         invertInto(app.picture, inverted);
         QCOMPARE(maxChannelDifference(m.Image1->displayImage(), inverted), 0);
@@ -204,15 +204,15 @@ private slots:
         TMain1& m = app.m();
         m.Image1->setWrapMode(PictureControl::WrapMode::Original);
         m.ClearEffects();
-        m.CropEffect1->setRect({20, 10}, {60, 40});
-        m.CropEffect1->setEnabled(true);
+        m.ScrollBox1->CropEffect1->setRect({20, 10}, {60, 40});
+        m.ScrollBox1->CropEffect1->setEnabled(true);
         const QImage shown = m.Image1->grab().toImage();
         const QImage picture = m.Image1->Bitmap().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.pixel(30, 20), picture.pixel(30, 20));    // inside
         QVERIFY(shown.pixel(100, 60) != picture.pixel(100, 60)); // outside: not drawn
         QVERIFY(shown.pixel(5, 5) != picture.pixel(5, 5));
         // Right/bottom above or left of left/top: nothing of the picture shows.
-        m.CropEffect1->setRect({60, 40}, {20, 10});
+        m.ScrollBox1->CropEffect1->setRect({60, 40}, {20, 10});
         const QImage none = m.Image1->grab().toImage();
         QVERIFY(none.pixel(30, 20) != picture.pixel(30, 20));
     }
@@ -220,14 +220,14 @@ private slots:
     void effectComputedOncePerChange() {
         Loaded app(800, 600);
         TMain1& m = app.m();
-        QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->MonoBtn, Qt::LeftButton);
         m.Image1->repaint();
         const int computed = m.Image1->displayComputations();
         for (int i = 0; i < 3; ++i)
             m.Image1->repaint();
         m.ScrollBox1->horizontalScrollBar()->setValue(10);
         QCOMPARE(m.Image1->displayComputations(), computed);
-        m.TrackBar1->setValue(1.3f);
+        m.ToolBar1->TrackBar1->setValue(1.3f);
         m.Image1->repaint();
         QCOMPARE(m.Image1->displayComputations(), computed + 1);
     }
@@ -235,44 +235,44 @@ private slots:
     void flip() {
         Loaded app;
         TMain1& m = app.m();
-        QTest::mouseClick(m.MonoBtn, Qt::LeftButton);
-        QTest::mouseClick(m.FlipBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->MonoBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->FlipBtn, Qt::LeftButton);
         QImage expected;
         flipHorizontalInto(app.picture, expected);
         QVERIFY(m.Image1->Bitmap() == expected);
         QVERIFY(m.session().mirror().Bitmap() == expected && m.session().committed() == expected);
         QVERIFY(m.session().asLoaded() == app.picture);
-        QCOMPARE(m.Image1->firstEnabledEffect(), m.MonochromeEffect1); // effects stay
-        QTest::mouseClick(m.FlipBtn, Qt::LeftButton);
+        QCOMPARE(m.Image1->firstEnabledEffect(), m.ScrollBox1->MonochromeEffect1); // effects stay
+        QTest::mouseClick(m.ToolBar1->FlipBtn, Qt::LeftButton);
         QVERIFY(m.Image1->Bitmap() == app.picture);
     }
 
     void undoShowsLoadedPictureAndCommittedEditsComeBack() {
         Loaded app;
         TMain1& m = app.m();
-        app.focus(m.TrackBar2);
-        m.TrackBar2->setValue(0.2f);
-        app.focus(m.TrackBar1); // commit the brightness
+        app.focus(m.ToolBar1->TrackBar2);
+        m.ToolBar1->TrackBar2->setValue(0.2f);
+        app.focus(m.ToolBar1->TrackBar1); // commit the brightness
         const QImage committed = m.session().committed();
-        QTest::mouseClick(m.InvertBtn, Qt::LeftButton);
-        QTest::mouseClick(m.UndoBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->InvertBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->UndoBtn, Qt::LeftButton);
         QVERIFY(m.Image1->Bitmap() == app.picture);
         QVERIFY(m.session().committed() == committed);
         QVERIFY(!m.Image1->firstEnabledEffect());
-        QCOMPARE(m.TrackBar2->value(), 0.f);
-        app.focus(m.TrackBar1);
-        m.TrackBar1->setValue(1.1f);
+        QCOMPARE(m.ToolBar1->TrackBar2->value(), 0.f);
+        app.focus(m.ToolBar1->TrackBar1);
+        m.ToolBar1->TrackBar1->setValue(1.1f);
         QCOMPARE(maxChannelDifference(m.Image1->Bitmap(), contrast(committed, 1.1f)), 0);
     }
 
     void slidersTakeFineValues() {
         Loaded app;
         TMain1& m = app.m();
-        m.TrackBar3->setValue(0.03f);
-        QCOMPARE(m.TrackBar3->value(), 0.03f); // kept exactly, not snapped to a step
-        app.focus(m.TrackBar1);
-        QTest::keyClick(m.TrackBar1, Qt::Key_Right);
-        QVERIFY(m.TrackBar1->value() > 1.f && m.TrackBar1->value() < 1.1f);
+        m.ToolBar1->TrackBar3->setValue(0.03f);
+        QCOMPARE(m.ToolBar1->TrackBar3->value(), 0.03f); // kept exactly, not snapped to a step
+        app.focus(m.ToolBar1->TrackBar1);
+        QTest::keyClick(m.ToolBar1->TrackBar1, Qt::Key_Right);
+        QVERIFY(m.ToolBar1->TrackBar1->value() > 1.f && m.ToolBar1->TrackBar1->value() < 1.1f);
     }
 };
 

@@ -1,46 +1,18 @@
-# Fails when a file under src includes a header of a layer it may not use.
+# Fails when a file under src includes a header of a layer it may not use, in quotes or in
+# angle brackets, or reaches out of its folder with "../".
 # Run as: cmake -DSOURCE_DIR=<repo>/src -P CheckLayers.cmake
-#
-# The layers, lowest first:
-#   platform/core                      the program's own plumbing, Qt's non-GUI parts only
-#   platform/pixels, platform/pictureio, platform/table, platform/style, platform/ui
-#                                      each on core only, never on one another
-#   platform/link                      on core, and on pictureio to tell pictures by content
-#   platform/camera                    on core, and on pixels for its two-core frame loops
-#   editing                            picture copies and their controls, on the platform
-#   the subsystems (help, options, printing, devicelink, crop, catalogue, camera, desktop)
-#                                      on editing and the platform, never on one another
-#   app                                the main window and start-up, on everything
-#   peer                               the command-line peer, on the platform only
-# Only app chooses the real dialogs, so only app includes platform/ui. A folder under src
-# not named here fails the check until it is given a layer.
+# The layers and what each may use are stated once, in cmake/LayerRules.cmake.
 
 cmake_minimum_required(VERSION 3.22)
-
-set(platform_libraries platform/pixels platform/pictureio platform/table platform/style
-    platform/link platform/camera)
-set(subsystems help options printing devicelink crop catalogue camera desktop)
-
-set(allowed_platform/core "")
-foreach(library IN LISTS platform_libraries ITEMS platform/ui)
-    set(allowed_${library} platform/core)
-endforeach()
-set(allowed_platform/link platform/core platform/pictureio)
-set(allowed_platform/camera platform/core platform/pixels)
-set(allowed_editing platform/core ${platform_libraries})
-foreach(subsystem IN LISTS subsystems)
-    set(allowed_${subsystem} editing platform/core ${platform_libraries})
-endforeach()
-set(allowed_app editing platform/core ${platform_libraries} platform/ui ${subsystems})
-set(allowed_peer platform/core ${platform_libraries})
-
-# KNOWN EXCEPTIONS: "<file under src>|<included header>" pairs tolerated while a move is under
-# way; each must still occur. Empty: every include follows the layers.
-set(known_exceptions)
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
     message(FATAL_ERROR "CheckLayers: pass -DSOURCE_DIR=<the src folder>")
 endif()
+include(${SOURCE_DIR}/../cmake/LayerRules.cmake)
+
+# KNOWN EXCEPTIONS: "<file under src>|<included header>" pairs tolerated while a move is under
+# way; each must still occur. Empty: every include follows the layers.
+set(known_exceptions)
 
 # The layer of a path under src: "platform/<library>" or its first folder.
 function(layer_of path result)
@@ -59,16 +31,23 @@ set(failures "")
 set(used_exceptions "")
 foreach(source IN LISTS sources)
     layer_of("${source}" layer)
-    if(NOT DEFINED allowed_${layer})
-        string(APPEND failures "src/${source}: folder '${layer}' has no layer in CheckLayers.cmake\n")
+    if(NOT DEFINED quillane_allowed_${layer})
+        string(APPEND failures
+               "src/${source}: folder '${layer}' has no layer in cmake/LayerRules.cmake\n")
         continue()
     endif()
     file(READ "${SOURCE_DIR}/${source}" text)
-    string(REGEX MATCHALL "(^|\n)[ \t]*#[ \t]*include[ \t]*\"[^\"\n]+\"" includes "${text}")
+    string(REGEX MATCHALL "(^|\n)[ \t]*#[ \t]*include[ \t]*[\"<][^\">\n]+[\">]" includes
+           "${text}")
     foreach(directive IN LISTS includes)
-        string(REGEX REPLACE ".*\"([^\"]+)\"" "\\1" header "${directive}")
+        string(REGEX REPLACE ".*[\"<]([^\">]+)[\">]" "\\1" header "${directive}")
         layer_of("${header}" target)
-        if(target STREQUAL "" OR target STREQUAL layer OR target IN_LIST allowed_${layer})
+        if(header MATCHES "^\\.\\./")
+            set(target "..") # out of its own folder, past the layers
+        elseif(target STREQUAL "" OR NOT IS_DIRECTORY "${SOURCE_DIR}/${target}")
+            continue() # a neighbour of the same folder, or no folder of src (<QWidget>)
+        endif()
+        if(target STREQUAL layer OR target IN_LIST quillane_allowed_${layer})
             continue() # a neighbour of the same folder, or a permitted layer
         endif()
         if("${source}|${header}" IN_LIST known_exceptions)
@@ -83,7 +62,7 @@ foreach(source IN LISTS sources)
         list(LENGTH newlines line)
         math(EXPR line "${line} + 1")
         string(APPEND failures
-               "src/${source}:${line}: ${layer} may not include \"${header}\" (layer ${target})\n")
+               "src/${source}:${line}: ${layer} may not include ${header} (layer ${target})\n")
     endforeach()
 endforeach()
 

@@ -21,7 +21,7 @@ void print(TMain1& main, std::function<void(TPrint1&)> inside) {
         inside(*Print1);
         QTest::mouseClick(Print1->CancelBtn, Qt::LeftButton);
     });
-    QTest::mouseClick(main.PrintBtn, Qt::LeftButton);
+    QTest::mouseClick(main.ToolBar2->PrintBtn, Qt::LeftButton);
 }
 
 } // namespace
@@ -34,7 +34,7 @@ private slots:
         TMain1& m = app.main();
         const QImage saved = writePicture(app.path("beach.png"), 64, 48);
         app.open(app.path("beach.png"));
-        QTest::mouseClick(m.FlipBtn, Qt::LeftButton); // an unsaved edit
+        QTest::mouseClick(m.ToolBar1->FlipBtn, Qt::LeftButton); // an unsaved edit
         QVERIFY(m.Image1->Bitmap() != m.session().asLoaded());
         int windows = 0;
         for (int press = 0; press < 2; ++press) {

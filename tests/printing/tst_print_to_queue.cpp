@@ -105,7 +105,7 @@ private slots:
             QTest::mouseClick(Print1->OKBtn, Qt::LeftButton);
             QTest::mouseClick(Print1->CancelBtn, Qt::LeftButton);
         });
-        QTest::mouseClick(app.main().PrintBtn, Qt::LeftButton);
+        QTest::mouseClick(app.main().ToolBar2->PrintBtn, Qt::LeftButton);
         QCOMPARE(app.ui.errors, QStringList());
         QVERIFY(!PRINT_FLG);
 

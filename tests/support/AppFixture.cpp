@@ -31,7 +31,7 @@ ProgramRun::~ProgramRun() {
 
 void AppFixture::open(const QString& path) {
     ui.openAnswers << path;
-    QTest::mouseClick(main().OpenBtn, Qt::LeftButton);
+    QTest::mouseClick(main().ToolBar2->OpenBtn, Qt::LeftButton);
 }
 
 QImage makePicture(int width, int height, int seed) {

@@ -1,4 +1,4 @@
-#include "camera/CameraCapture.h"
+#include "cameracapture/CameraCapture.h"
 
 namespace quillane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/CameraComponent.h"
-#include "camera/CameraHost.h"
+#include "cameracapture/CameraComponent.h"
+#include "cameracapture/CameraHost.h"
 
 #include <QAbstractButton>
 

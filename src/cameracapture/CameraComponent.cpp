@@ -1,4 +1,4 @@
-#include "camera/CameraComponent.h"
+#include "cameracapture/CameraComponent.h"
 
 #include "platform/camera/FrameConversion.h"
 #include "platform/camera/SystemCameraSource.h"

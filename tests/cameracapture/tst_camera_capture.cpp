@@ -1,7 +1,7 @@
 // The Camera button and the frame handler with a fed frame source and a small host: the
 // toggle, frames replacing the picture, late frames, dropped frames.
 #include "ImageCompare.h"
-#include "camera/CameraCapture.h"
+#include "cameracapture/CameraCapture.h"
 #include "platform/camera/TestFrameSource.h"
 
 #include <QPushButton>
