@@ -277,7 +277,7 @@ private slots:
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
         const QRect designed = m.ScrollBox1->geometry();
-        QTest::mouseClick(m.FlipBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar1->FlipBtn, Qt::LeftButton);
         press(m, Qt::Key_1);
         QCOMPARE(m.Image1->wrapMode(), PictureControl::WrapMode::Zoom);
         QCOMPARE(m.Image1->zoom(), 1.0 / m.Image1->devicePixelRatioF());

@@ -139,7 +139,7 @@ private slots:
         if (flip)
             m.FlipBtnClick();
         app.ui.saveAnswers << app.path("out." + saveAs);
-        QTest::mouseClick(m.SaveBtn, Qt::LeftButton);
+        QTest::mouseClick(m.ToolBar2->SaveBtn, Qt::LeftButton);
         QVERIFY2(app.ui.errors.isEmpty(), qPrintable(app.ui.errors.join('\n')));
         const QImage saved = QImageReader(app.path("out." + saveAs)).read();
         QImage expected = flip ? file.mirrored(true, false) : file;
