@@ -137,15 +137,14 @@ QUILLANE_BENCH(desktop_colour) {
     PictureControl view;
     view.setDesignSize(QSize(1200, 800));
     view.setBitmap(picture);
-    view.show();
     constexpr int Paints = 20;
-    const double paintMs = ctx.medianMs(Paints, [&] { view.repaint(); });
+    const double paintMs = ctx.medianMs(Paints, [&] { view.grab(); });
     const int perPicture = view.displayComputations();
     view.setBitmap(picture.copy()); // a change: converted once more
     for (int i = 0; i < Paints; ++i)
-        view.repaint();
+        view.grab();
     const int afterChange = view.displayComputations() - perPicture;
-    ctx.value("repaint of the view showing a 12 MP Display P3 picture", paintMs, "ms");
+    ctx.value("paint of the view showing a 12 MP Display P3 picture", paintMs, "ms");
     ctx.value("screen copies made for 2 pictures, each painted 20 times or more",
               perPicture + afterChange, "");
     ctx.goal("display conversion once per change, never per paint",

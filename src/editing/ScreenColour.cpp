@@ -44,11 +44,19 @@ QImage ScreenColour::forScreen(const QImage& picture) {
     forEachRowBand(picture.height(), width, [&](int first, int end) {
         for (int top = first; top < end; top += stretch) {
             const int rows = std::min(stretch, end - top);
-            for (int y = top; y < top + rows; ++y)
-                std::memcpy(target + y * stride, picture.constScanLine(y), std::size_t(rowBytes));
+            quint32 alpha = 0xff000000u;
+            for (int y = top; y < top + rows; ++y) {
+                const auto* from = reinterpret_cast<const quint32*>(picture.constScanLine(y));
+                std::memcpy(target + y * stride, from, std::size_t(rowBytes));
+                for (int x = 0; x < width; ++x)
+                    alpha &= from[x];
+            }
             // A view of these rows of our own buffer: converted in place, nothing copied.
+            // Opaque rows (photos) go as RGB32, which spares Qt undoing and redoing the
+            // premultiplication.
             QImage part(target + top * stride, width, rows, stride,
-                        QImage::Format_ARGB32_Premultiplied);
+                        alpha == 0xff000000u ? QImage::Format_RGB32
+                                             : QImage::Format_ARGB32_Premultiplied);
             part.applyColorTransform(toSrgb);
         }
     });

@@ -124,19 +124,33 @@ private slots:
         QCOMPARE(screen.conversions(), 0);
     }
 
-    // Large enough for both cores and many stretches; translucent pixels included.
+    // Large enough for both cores and many stretches: translucent pixels as Qt converts them,
+    // opaque ones (converted as RGB32) within a level of it.
+    void aLargePictureIsConvertedAsAWhole_data() {
+        QTest::addColumn<bool>("opaque");
+        QTest::addColumn<int>("space");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("translucent, Adobe RGB") << false << int(QColorSpace::AdobeRgb) << 0;
+        QTest::newRow("opaque, Adobe RGB") << true << int(QColorSpace::AdobeRgb) << 1;
+        QTest::newRow("opaque, Display P3") << true << int(QColorSpace::DisplayP3) << 1;
+        QTest::newRow("opaque, ProPhoto RGB") << true << int(QColorSpace::ProPhotoRgb) << 1;
+    }
     void aLargePictureIsConvertedAsAWhole() {
+        QFETCH(bool, opaque);
+        QFETCH(int, space);
+        QFETCH(int, tolerance);
         QImage picture(1500, 700, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < picture.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
             for (int x = 0; x < picture.width(); ++x)
-                line[x] = qPremultiply(qRgba(x % 256, y % 256, (x * 7 + y) % 256, 255 - y % 200));
+                line[x] = qPremultiply(
+                    qRgba(x % 256, y % 256, (x * 7 + y) % 256, opaque ? 255 : 255 - y % 200));
         }
-        picture.setColorSpace(QColorSpace::AdobeRgb);
+        picture.setColorSpace(QColorSpace::NamedColorSpace(space));
         const QImage whole = picture.convertedToColorSpace(QColorSpace::SRgb);
         ScreenColour screen;
         QImage shown = screen.forScreen(picture);
-        QCOMPARE(maxChannelDifference(shown, whole), 0);
+        QVERIFY(maxChannelDifference(shown, whole) <= tolerance);
         // Once let go, the buffer serves the next picture of the size: no new allocation.
         const uchar* buffer = shown.constBits();
         shown = QImage();
@@ -144,7 +158,8 @@ private slots:
         next.setColorSpace(QColorSpace::DisplayP3);
         shown = screen.forScreen(next);
         QCOMPARE(shown.constBits(), buffer);
-        QCOMPARE(maxChannelDifference(shown, next.convertedToColorSpace(QColorSpace::SRgb)), 0);
+        QVERIFY(maxChannelDifference(shown, next.convertedToColorSpace(QColorSpace::SRgb)) <=
+                tolerance);
     }
 
     // The painted view shows the Display P3 picture's colours as their sRGB values, while the
