@@ -25,7 +25,10 @@ QImage ScreenColour::forScreen(const QImage& picture) {
     if (picture.isNull() || isSrgb(picture.colorSpace()))
         return picture;
     ++m_conversions;
-    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+    // The program's own formats (opaque pictures are 0xffRRGGBB in both) go through the
+    // reused buffer; any other is converted whole.
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied &&
+        picture.format() != QImage::Format_RGB32)
         return convertedToSrgb(picture);
 
     if (m_buffer.size() != picture.size() || !m_buffer.isDetached()) {
@@ -34,8 +37,12 @@ QImage ScreenColour::forScreen(const QImage& picture) {
         if (m_buffer.isNull())
             return convertedToSrgb(picture);
     }
-    const QColorTransform toSrgb =
-        picture.colorSpace().transformationToColorSpace(QColorSpace::SRgb);
+    if (picture.colorSpace() != m_space) {
+        m_space = picture.colorSpace();
+        m_rows = SrgbRowTransform::derive(m_space);
+    }
+    const QColorTransform toSrgb = m_space.transformationToColorSpace(QColorSpace::SRgb);
+    const SrgbRowTransform* const fast = m_rows.get();
     const int width = picture.width();
     const qsizetype rowBytes = qsizetype(width) * 4;
     uchar* const target = m_buffer.bits();
@@ -47,12 +54,19 @@ QImage ScreenColour::forScreen(const QImage& picture) {
             quint32 alpha = 0xff000000u;
             for (int y = top; y < top + rows; ++y) {
                 const auto* from = reinterpret_cast<const quint32*>(picture.constScanLine(y));
-                std::memcpy(target + y * stride, from, std::size_t(rowBytes));
                 for (int x = 0; x < width; ++x)
                     alpha &= from[x];
             }
+            if (fast && alpha == 0xff000000u) { // photos: straight from the picture, in one pass
+                for (int y = top; y < top + rows; ++y)
+                    fast->convert(reinterpret_cast<const quint32*>(picture.constScanLine(y)),
+                                  reinterpret_cast<quint32*>(target + y * stride), width);
+                continue;
+            }
+            for (int y = top; y < top + rows; ++y)
+                std::memcpy(target + y * stride, picture.constScanLine(y), std::size_t(rowBytes));
             // A view of these rows of our own buffer: converted in place, nothing copied.
-            // Opaque rows (photos) go as RGB32, which spares Qt undoing and redoing the
+            // Opaque rows go as RGB32, which spares Qt undoing and redoing the
             // premultiplication.
             QImage part(target + top * stride, width, rows, stride,
                         alpha == 0xff000000u ? QImage::Format_RGB32

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "editing/SrgbRowTransform.h"
+
+#include <QColorSpace>
 #include <QImage>
+#include <memory>
 
 namespace quillane {
 
@@ -21,6 +25,8 @@ public:
 
 private:
     QImage m_buffer;
+    QColorSpace m_space;                      // the space m_rows converts from
+    std::shared_ptr<SrgbRowTransform> m_rows; // null: Qt's transform does it
     int m_conversions = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "ImageCompare.h"
 #include "editing/PictureControl.h"
 #include "editing/ScreenColour.h"
+#include "editing/SrgbRowTransform.h"
 
 #include <QColorSpace>
 #include <QTest>
@@ -130,15 +131,20 @@ private slots:
         QTest::addColumn<bool>("opaque");
         QTest::addColumn<int>("space");
         QTest::addColumn<int>("tolerance");
-        QTest::newRow("translucent, Adobe RGB") << false << int(QColorSpace::AdobeRgb) << 0;
-        QTest::newRow("opaque, Adobe RGB") << true << int(QColorSpace::AdobeRgb) << 1;
-        QTest::newRow("opaque, Display P3") << true << int(QColorSpace::DisplayP3) << 1;
-        QTest::newRow("opaque, ProPhoto RGB") << true << int(QColorSpace::ProPhotoRgb) << 1;
+        QTest::addColumn<bool>("rgb32");
+        QTest::newRow("translucent, Adobe RGB")
+            << false << int(QColorSpace::AdobeRgb) << 0 << false;
+        QTest::newRow("opaque, Adobe RGB") << true << int(QColorSpace::AdobeRgb) << 1 << false;
+        QTest::newRow("opaque, Display P3") << true << int(QColorSpace::DisplayP3) << 1 << false;
+        QTest::newRow("opaque, ProPhoto RGB")
+            << true << int(QColorSpace::ProPhotoRgb) << 1 << false;
+        QTest::newRow("RGB32, Display P3") << true << int(QColorSpace::DisplayP3) << 1 << true;
     }
     void aLargePictureIsConvertedAsAWhole() {
         QFETCH(bool, opaque);
         QFETCH(int, space);
         QFETCH(int, tolerance);
+        QFETCH(bool, rgb32);
         QImage picture(1500, 700, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < picture.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
@@ -146,6 +152,8 @@ private slots:
                 line[x] = qPremultiply(
                     qRgba(x % 256, y % 256, (x * 7 + y) % 256, opaque ? 255 : 255 - y % 200));
         }
+        if (rgb32)
+            picture = picture.convertToFormat(QImage::Format_RGB32);
         picture.setColorSpace(QColorSpace::NamedColorSpace(space));
         const QImage whole = picture.convertedToColorSpace(QColorSpace::SRgb);
         ScreenColour screen;
@@ -160,6 +168,33 @@ private slots:
         QCOMPARE(shown.constBits(), buffer);
         QVERIFY(maxChannelDifference(shown, next.convertedToColorSpace(QColorSpace::SRgb)) <=
                 tolerance);
+    }
+
+    // The quick path serves the spaces photos come in, as named and as read from a file's
+    // profile, and agrees with Qt's transform over colours spread through the whole cube.
+    void theQuickPathServesPhotoSpaces_data() {
+        QTest::addColumn<QColorSpace>("space");
+        QTest::newRow("Display P3") << QColorSpace(QColorSpace::DisplayP3);
+        QTest::newRow("Adobe RGB") << QColorSpace(QColorSpace::AdobeRgb);
+        QTest::newRow("ProPhoto RGB") << QColorSpace(QColorSpace::ProPhotoRgb);
+        QTest::newRow("P3 from a profile")
+            << QColorSpace::fromIccProfile(QColorSpace(QColorSpace::DisplayP3).iccProfile());
+        QTest::newRow("gamma 1.8, sRGB primaries")
+            << QColorSpace(QColorSpace::Primaries::SRgb, 1.8f);
+    }
+    void theQuickPathServesPhotoSpaces() {
+        QFETCH(QColorSpace, space);
+        const auto transform = SrgbRowTransform::derive(space);
+        QVERIFY(transform);
+        QImage picture(256, 256, QImage::Format_RGB32);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                picture.setPixel(x, y, qRgb(x, y, (x * 37 + y * 101) % 256));
+        QImage ours = picture.copy();
+        transform->convert(reinterpret_cast<const quint32*>(picture.constBits()),
+                           reinterpret_cast<quint32*>(ours.bits()), 256 * 256);
+        picture.setColorSpace(space);
+        QVERIFY(maxChannelDifference(ours, picture.convertedToColorSpace(QColorSpace::SRgb)) <= 1);
     }
 
     // The painted view shows the Display P3 picture's colours as their sRGB values, while the
