@@ -74,8 +74,8 @@ QUILLANE_BENCH(pixels_steps) {
         {"contrast", 1.5, filterStep("Contrast", "Contrast", 1.8f, 0.7f)},
         {"brightness", 1.5, filterStep("Contrast", "Brightness", 0.2f, -0.3f)},
         {"hue", 3, filterStep("HueAdjust", "Hue", 0.4f, -0.7f)},
-        {"blur", 6, filterStep("BoxBlur", "BlurAmount", 1.0f, 1.0f)},
-        {"rotation by 30", 10,
+        {"blur", 4, filterStep("BoxBlur", "BlurAmount", 1.0f, 1.0f)},
+        {"rotation by 30", 8,
          [&](int) {
              QImage& target = p.pool.acquire(quillane::rotatedSize(p.committed.size(), 30.0f));
              quillane::rotatedInto(p.committed, 30.0f, target);

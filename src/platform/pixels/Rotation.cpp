@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -132,6 +133,9 @@ public:
     // take (all but the last few there, none elsewhere); returns the first one left.
     int wideRun(qint64 startX, qint64 startY, qint64 stepX, qint64 stepY, int begin, int end,
                 quint32* out) const {
+        // The wide sampler counts pixels from the first in 32 bits.
+        if (m_stride / 4 * qint64(m_height) >= std::numeric_limits<qint32>::max())
+            return begin;
         return wideInsideRun(m_bits, m_stride, startX, startY, stepX, stepY, begin, end, out);
     }
 
@@ -169,43 +173,61 @@ private:
     int m_width, m_height;
 };
 
-// Fills one stretch [begin, end) of a target row, the source point of column x being
-// (startX + x stepX, startY + x stepY): nothing but transparency outside the picture's
-// footprint, unchecked sampling well inside it, checked sampling along its edges. The spans
-// are found with a margin, so that the checked stretches take in every doubtful column.
-void rotateStretch(const RotationSampler& sampler, qint64 startX, qint64 startY, qint64 stepX,
-                   qint64 stepY, int begin, int end, quint32* out) {
+// One target row: the source point of column x is (startX + x stepX, startY + x stepY). Its
+// columns fall in five runs: transparency before the picture's footprint, checked sampling
+// along its edge, unchecked sampling well inside it, checked sampling along the other edge,
+// transparency after. The runs are found once per row, with a margin, so that the checked
+// ones take in every doubtful column.
+struct RowRuns {
+    qint64 startX, startY;
+    int outerBegin, innerBegin, innerEnd, outerEnd; // 0 <= ... <= width
+};
+
+RowRuns rowRuns(const RotationSampler& sampler, qint64 startX, qint64 startY, qint64 stepX,
+                qint64 stepY, int width) {
     const double x0 = startX / FixedOne, y0 = startY / FixedOne;
     const double dx = stepX / FixedOne, dy = stepY / FixedOne;
     constexpr double Margin = 0.01;
-    const int rowWidth = end;
     const Span near =
-        intersection(spanWhere(x0, dx, -1 - Margin, sampler.width() + Margin, rowWidth),
-                     spanWhere(y0, dy, -1 - Margin, sampler.height() + Margin, rowWidth));
-    const Span outer = {std::max(begin, near.begin - 1), std::min(end, near.end + 1)};
-    const Span deep =
-        intersection(spanWhere(x0, dx, Margin, sampler.width() - 1 - Margin, rowWidth),
-                     spanWhere(y0, dy, Margin, sampler.height() - 1 - Margin, rowWidth));
-    const Span inner = intersection({deep.begin + 1, deep.end - 1}, outer);
-    if (outer.begin >= outer.end) {
-        std::fill(out + begin, out + end, 0u);
-        return;
-    }
-    std::fill(out + begin, out + outer.begin, 0u);
+        intersection(spanWhere(x0, dx, -1 - Margin, sampler.width() + Margin, width),
+                     spanWhere(y0, dy, -1 - Margin, sampler.height() + Margin, width));
+    const Span outer = {std::max(0, near.begin - 1), std::min(width, near.end + 1)};
+    if (outer.begin >= outer.end)
+        return {startX, startY, width, width, width, width};
+    const Span deep = intersection(spanWhere(x0, dx, Margin, sampler.width() - 1 - Margin, width),
+                                   spanWhere(y0, dy, Margin, sampler.height() - 1 - Margin, width));
+    Span inner = intersection({deep.begin + 1, deep.end - 1}, outer);
+    if (inner.begin >= inner.end)
+        inner = {outer.end, outer.end}; // checked all along
+    return {startX, startY, outer.begin, inner.begin, inner.end, outer.end};
+}
+
+// Fills the columns [begin, end) of a target row.
+void rotateStretch(const RotationSampler& sampler, const RowRuns& runs, qint64 stepX, qint64 stepY,
+                   int begin, int end, quint32* out) {
+    const qint64 startX = runs.startX, startY = runs.startY;
+    auto part = [&](int from, int to) {
+        return std::pair{std::max(begin, from), std::min(end, to)};
+    };
+    auto zero = [&](int from, int to) {
+        const auto [b, e] = part(from, to);
+        if (b < e)
+            std::fill(out + b, out + e, 0u);
+    };
     auto checked = [&](int from, int to) {
-        for (int x = from; x < to; ++x)
+        const auto [b, e] = part(from, to);
+        for (int x = b; x < e; ++x)
             out[x] = sampler.anywhere(startX + x * stepX, startY + x * stepY);
     };
-    if (inner.begin < inner.end) {
-        checked(outer.begin, inner.begin);
-        int x = sampler.wideRun(startX, startY, stepX, stepY, inner.begin, inner.end, out);
-        for (; x < inner.end; ++x)
+    zero(0, runs.outerBegin);
+    checked(runs.outerBegin, runs.innerBegin);
+    if (const auto [b, e] = part(runs.innerBegin, runs.innerEnd); b < e) {
+        int x = sampler.wideRun(startX, startY, stepX, stepY, b, e, out);
+        for (; x < e; ++x)
             out[x] = sampler.inside(startX + x * stepX, startY + x * stepY);
-        checked(inner.end, outer.end);
-    } else {
-        checked(outer.begin, outer.end);
     }
-    std::fill(out + outer.end, out + end, 0u);
+    checked(std::max(runs.innerEnd, runs.innerBegin), runs.outerEnd);
+    zero(runs.outerEnd, std::numeric_limits<int>::max());
 }
 
 } // namespace
@@ -238,20 +260,22 @@ void rotateRegion(const QImage& input, const Turn& turn, QSize size, QRect regio
     // A target row crosses the source on a slant, touching a new source row every pixel or
     // two; walking the target in tiles keeps the source rows in use within the caches.
     forEachRowBand(region.height(), width, [&](int first, int end) {
+        RowRuns runs[TileRows];
         for (int tileTop = first; tileTop < end; tileTop += TileRows) {
             const int tileEnd = std::min(tileTop + TileRows, end);
+            for (int y = tileTop; y < tileEnd; ++y) {
+                const double dx = region.x() + 0.5 - targetCentreX;
+                const double dy = region.y() + y + 0.5 - targetCentreY;
+                runs[y - tileTop] =
+                    rowRuns(sampler, std::llround((dx * c + dy * s + sourceCentreX) * FixedOne),
+                            std::llround((-dx * s + dy * c + sourceCentreY) * FixedOne), stepX,
+                            stepY, width);
+            }
             for (int tileLeft = 0; tileLeft < width; tileLeft += TileColumns) {
                 const int tileRight = std::min(tileLeft + TileColumns, width);
-                for (int y = tileTop; y < tileEnd; ++y) {
-                    const double dx = region.x() + 0.5 - targetCentreX;
-                    const double dy = region.y() + y + 0.5 - targetCentreY;
-                    const qint64 startX =
-                        std::llround((dx * c + dy * s + sourceCentreX) * FixedOne);
-                    const qint64 startY =
-                        std::llround((-dx * s + dy * c + sourceCentreY) * FixedOne);
-                    rotateStretch(sampler, startX, startY, stepX, stepY, tileLeft, tileRight,
+                for (int y = tileTop; y < tileEnd; ++y)
+                    rotateStretch(sampler, runs[y - tileTop], stepX, stepY, tileLeft, tileRight,
                                   reinterpret_cast<quint32*>(targetBits + y * targetStride));
-                }
             }
         }
     });
