@@ -29,12 +29,16 @@ fi
 
 ip link set lo up
 work=$(mktemp -d /tmp/compare-viewers.XXXXXX)
-display=:77
+# A display nobody else uses.
+number=90
+while [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
+display=:$number
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
+openbox=
 cleanup() {
-    kill "$openbox" "$xvfb" 2>/dev/null || true
-    wait 2>/dev/null || true
+    kill $openbox "$xvfb" 2>/dev/null || true
+    wait $openbox "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,7 +48,7 @@ HOME=$work/openbox-home openbox >/dev/null 2>&1 &
 openbox=$!
 sleep 1
 
-exec python3 - "$work" "$QUILLANE_BIN" "$ROUNDS" <<'PYTHON'
+python3 - "$work" "$QUILLANE_BIN" "$ROUNDS" <<'PYTHON'
 import ctypes, os, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 work, quillane, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
@@ -171,4 +175,6 @@ for label, _ in pictures:
     cells = ["failed" if results[(label, v)] is None else f"{results[(label, v)]:.2f} s"
              for v in viewers]
     print(f"| {label} | " + " | ".join(cells) + " |")
+for _, picture in pictures:
+    os.remove(picture)
 PYTHON
