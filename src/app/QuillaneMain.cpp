@@ -311,7 +311,7 @@ void TMain1::openChosenPicture(const QString& chosen) {
 }
 
 void TMain1::openPicture(const QString& path) {
-    m_pictureFiles.read(path); // a file that is no picture is refused before anything changes
+    m_pictureFiles.open(path, Image1->wholePictureCover()); // no picture: refused, nothing changed
     openChosenPicture(path);
 }
 
@@ -357,7 +357,7 @@ void TMain1::OptionsBtnClick() {
 
 void TMain1::LoadPicture(const QString& path) {
     ResetSliders();
-    m_session.open(m_pictureFiles.read(path), path); // one decode serves all four copies
+    m_session.open(m_pictureFiles.open(path, Image1->wholePictureCover()), path); // all four copies
     if (path != CURRENT_PATH && IsNewThumbnail(path))
         AddThumbnail(WKIMG_COUNT, path);
     setWindowTitle(QStringLiteral(" Quillane - ") + path);
@@ -375,7 +375,7 @@ void TMain1::AddThumbnail(int position, const QString& path) {
         const int delimiter = InStrRev(path, m_folders.FILE_DELIM2);
         const QString caption = trimBlanksAndControls(delimiter < 0 ? path : path.mid(delimiter));
         ListBox1->insertItem(position,
-                             new ThumbnailItem(path, m_session.working().Bitmap(), caption));
+                             new ThumbnailItem(path, m_session.working().forThumbnail(), caption));
     } catch (const std::exception&) {
     }
 }
@@ -397,7 +397,7 @@ void TMain1::Image2DblClick() {
 // history. A failure is shown and start-up goes on.
 void TMain1::showCommandLinePicture() {
     try {
-        m_session.replaceWorking(m_pictureFiles.read(PARM_FILE));
+        m_session.replaceWorking(m_pictureFiles.open(PARM_FILE, Image1->wholePictureCover()));
         CURRENT_PATH = PARM_FILE;
     } catch (const FacilityError& error) {
         m_ui.showError(this, error.message());

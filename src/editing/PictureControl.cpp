@@ -60,6 +60,13 @@ void PictureControl::settlePending() const {
     pending->forget(const_cast<PictureControl*>(this));
     try {
         m_bitmap = pending->wait();
+        if (m_previewDraft && !m_preview.isNull()) { // a draft gives way, whoever asked first
+            m_preview = QImage();
+            m_displayValid = false;
+            m_display = QImage();
+            m_scaled = QImage();
+            const_cast<PictureControl*>(this)->update();
+        }
     } catch (...) {
         // Making it failed: the control keeps the picture it had before, and shows it.
         m_preview = QImage();
@@ -107,7 +114,7 @@ void PictureControl::settleLive() {
 }
 
 void PictureControl::setPendingBitmap(std::shared_ptr<PendingPicture> pending,
-                                      const QImage& preview, QRect previewRegion) {
+                                      const QImage& preview, QRect previewRegion, bool draft) {
     m_live = false;
     m_stillTimer->stop();
     if (pending != m_pending) {
@@ -118,20 +125,22 @@ void PictureControl::setPendingBitmap(std::shared_ptr<PendingPicture> pending,
     }
     m_preview = preview;
     m_previewRegion = previewRegion;
+    m_previewDraft = draft;
     invalidateDisplay();
     updateSize();
 }
 
 void PictureControl::showWorking(const PictureCopy& picture) {
     if (picture.isPending())
-        setPendingBitmap(picture.pending(), picture.preview(), picture.previewRegion());
+        setPendingBitmap(picture.pending(), picture.preview(), picture.previewRegion(),
+                         picture.previewKind() == PictureCopy::Preview::Draft);
     else
         setBitmap(picture.Bitmap());
 }
 
-// The picture is made: the view keeps drawing the preview where it stands for the whole
-// picture (it is already at the screen's resolution); a preview of only the visible part
-// gives way to the picture, so that scrolling shows the rest.
+// The picture is made: the view keeps drawing a reduction of it where it stands for the
+// whole picture (it is already at the screen's resolution); a preview of only the visible
+// part gives way to the picture, so that scrolling shows the rest (a draft already has).
 void PictureControl::pendingReady(const PendingPicture* pending) {
     if (m_pending.get() != pending)
         return;
@@ -173,6 +182,16 @@ std::optional<WorkingView::PreviewArea> PictureControl::previewArea(QSize size) 
     if (shown <= 0 || 5 * shown >= 4 * qint64(size.width()) * size.height())
         return std::nullopt;
     return area;
+}
+
+QSize PictureControl::wholePictureCover() const {
+    if (!isVisible() || (m_wrapMode != WrapMode::Fit && m_wrapMode != WrapMode::Stretch))
+        return {};
+    const QSize area = m_designSize.isEmpty() ? size() : m_designSize;
+    // Stretched, the picture may take the whole area in either direction.
+    const int side = std::max(area.width(), area.height());
+    return (QSizeF(m_wrapMode == WrapMode::Fit ? area : QSize(side, side)) * devicePixelRatioF())
+        .toSize();
 }
 
 void PictureControl::resizeEvent(QResizeEvent* event) {

@@ -45,8 +45,9 @@ public:
     // A picture still being made, shown through `preview` meanwhile, which stands for the
     // part `previewRegion` of it (in the picture's pixels): the whole picture reduced in the
     // scaled modes, the part on screen pixel for pixel when unscaled.
+    // A draft preview gives way to the picture once it is made.
     void setPendingBitmap(std::shared_ptr<PendingPicture> pending, const QImage& preview,
-                          QRect previewRegion);
+                          QRect previewRegion, bool draft = false);
     // Lets the computation of a pending picture stop for now, when a newer one is about to
     // replace it and needs the cores first; a reader still gets it (computed then).
     void pausePendingWork();
@@ -54,6 +55,10 @@ public:
     // The picture's size, known without waiting for a pending picture.
     QSize pictureSize() const;
     QString TagString;
+
+    // The device pixels a whole picture shown now would take at most: what a draft of a new
+    // picture needs. None when pictures are shown at their own size or the view is hidden.
+    QSize wholePictureCover() const;
 
     // WorkingView: where a preview of a picture of `size` would be drawn (none when the view
     // is hidden or shows the picture at about its own resolution or larger), and the working
@@ -125,6 +130,7 @@ private:
     mutable std::shared_ptr<PendingPicture> m_pending;
     mutable QImage m_preview;
     QRect m_previewRegion;
+    bool m_previewDraft = false;
     WrapMode m_wrapMode = WrapMode::Fit;
     QSize m_designSize;
     QList<DisplayEffect*> m_effects;

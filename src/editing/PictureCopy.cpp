@@ -3,9 +3,9 @@
 namespace quillane {
 
 PictureCopy::PictureCopy(std::shared_ptr<PendingPicture> pending, const QImage& preview,
-                         QRect previewRegion, const QImage& fallback)
+                         QRect previewRegion, const QImage& fallback, Preview kind)
     : m_bitmap(fallback), m_pending(std::move(pending)), m_preview(preview),
-      m_previewRegion(previewRegion) {}
+      m_previewRegion(previewRegion), m_previewKind(kind) {}
 
 const QImage& PictureCopy::Bitmap() const {
     if (m_pending) {

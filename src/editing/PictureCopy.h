@@ -16,10 +16,14 @@ class PictureCopy {
 public:
     PictureCopy() = default;
     PictureCopy(const QImage& bitmap) : m_bitmap(bitmap) {} // NOLINT: a picture is a copy
+    // How a preview relates to the picture being made: a reduction of the exact picture
+    // may be kept on screen once it is made; a draft (say, decoded roughly at a smaller
+    // size) gives way to it.
+    enum class Preview { Reduction, Draft };
     // A picture being made. `preview` stands for the part `previewRegion` of it (in its
     // pixels); `fallback` is what remains when making it fails.
     PictureCopy(std::shared_ptr<PendingPicture> pending, const QImage& preview, QRect previewRegion,
-                const QImage& fallback);
+                const QImage& fallback, Preview kind = Preview::Reduction);
 
     // The picture, waiting for it first when it is still being made; a failure to make it
     // is thrown, and the copy keeps its fallback.
@@ -32,6 +36,12 @@ public:
     const std::shared_ptr<PendingPicture>& pending() const { return m_pending; }
     const QImage& preview() const { return m_preview; }
     QRect previewRegion() const { return m_previewRegion; }
+    Preview previewKind() const { return m_previewKind; }
+    // What to make a thumbnail from: a draft while the picture is being made (plenty for a
+    // thumbnail, and at hand), else the picture.
+    const QImage& forThumbnail() const {
+        return m_pending && m_previewKind == Preview::Draft ? m_preview : Bitmap();
+    }
     // The pixels at hand without waiting: the picture, or while one is being made, its fallback.
     const QImage& settled() const { return m_bitmap; }
 
@@ -44,6 +54,7 @@ private:
     mutable std::shared_ptr<PendingPicture> m_pending;
     mutable QImage m_preview;
     QRect m_previewRegion;
+    Preview m_previewKind = Preview::Reduction;
 };
 
 } // namespace quillane

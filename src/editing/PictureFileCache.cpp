@@ -1,29 +1,76 @@
 #include "editing/PictureFileCache.h"
 
+#include <memory>
+
 namespace quillane {
+
+std::optional<QImage> PictureFileCache::fromPrefetch(const QString& path, const FileStamp& stamp) {
+    auto ahead = m_prefetcher.take(path);
+    if (!ahead || stamp.size < 0 || ahead->stamp != stamp || ahead->picture.isNull())
+        return std::nullopt; // a failed prefetch too: decoding again reports the failure
+    ++m_prefetched;
+    return ahead->picture;
+}
+
+void PictureFileCache::keep(const FileStamp& stamp, const PictureCopy& picture) {
+    ++m_decodes;
+    m_stamp = stamp;
+    m_picture = picture;
+}
 
 QImage PictureFileCache::read(const QString& path) {
     const FileStamp stamp = FileStamp::of(path);
-    if (stamp.size >= 0 && stamp == m_stamp && !m_image.isNull())
-        return m_image;
+    if (stamp.size >= 0 && stamp == m_stamp && !m_picture.isNull())
+        return m_picture.Bitmap(); // waits for the exact pixels of a picture opened as a draft
     m_stamp = {};
-    m_image = QImage();
-    QImage image;
-    if (auto ahead = m_prefetcher.take(path);
-        ahead && stamp.size >= 0 && ahead->stamp == stamp && !ahead->picture.isNull()) {
-        image = ahead->picture;
-        ++m_prefetched;
-    } else {
-        image = m_loader.load(path); // also for a failed prefetch: this reports the failure
+    m_picture = PictureCopy();
+    std::optional<QImage> image = fromPrefetch(path, stamp);
+    if (!image)
+        image = m_loader.load(path);
+    keep(stamp, *image);
+    return *image;
+}
+
+PictureCopy PictureFileCache::open(const QString& path, QSize cover) {
+    const FileStamp stamp = FileStamp::of(path);
+    if (stamp.size >= 0 && stamp == m_stamp && !m_picture.isNull())
+        return m_picture;
+    if (cover.isEmpty())
+        return read(path);
+    m_stamp = {};
+    m_picture = PictureCopy();
+    if (std::optional<QImage> image = fromPrefetch(path, stamp)) {
+        keep(stamp, *image);
+        return *image;
     }
-    ++m_decodes;
-    m_stamp = stamp;
-    m_image = image;
-    return image;
+    QSize fullSize;
+    const QImage draft = m_loader.loadReduced(path, cover, fullSize);
+    if (draft.size() == fullSize) { // it came whole
+        keep(stamp, draft);
+        return draft;
+    }
+    // The whole picture is decoded on the prefetcher's thread; a reader that comes first
+    // waits for it there. The view hears of it through the pending picture.
+    auto job = std::make_shared<PicturePrefetcher::Job>(path);
+    auto pending = std::make_shared<PendingPicture>(fullSize, [job] { return job->wait(); });
+    // wait(), not runIfQueued(): a pause asked for by a newer working picture must not keep
+    // the view from hearing of it, and it costs nothing now.
+    job->setWhenDone([weak = std::weak_ptr<PendingPicture>(pending)] {
+        if (const auto picture = weak.lock()) {
+            try {
+                picture->wait();
+            } catch (...) { // for the reader to hear of
+            }
+        }
+    });
+    m_prefetcher.finish(job);
+    keep(stamp, PictureCopy(pending, draft, QRect(QPoint(0, 0), fullSize), QImage(),
+                            PictureCopy::Preview::Draft));
+    return m_picture;
 }
 
 void PictureFileCache::prefetch(const QString& path) {
-    if (FileStamp::of(path) == m_stamp && !m_image.isNull())
+    if (FileStamp::of(path) == m_stamp && !m_picture.isNull())
         return; // already at hand
     m_prefetcher.request(path);
 }

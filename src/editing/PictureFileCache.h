@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/PictureCopy.h"
 #include "platform/pictureio/PictureLoader.h"
 #include "platform/pictureio/PicturePrefetcher.h"
 
@@ -12,20 +13,31 @@ namespace quillane {
 // unchanged file again (same path, size and modification times) returns the last decode.
 // A picture asked for ahead with prefetch() is decoded meanwhile in the background and
 // taken from there when it is read, unless its file changed since.
+//
+// A picture opened for showing may come first as a draft reduced to the view's size (a JPEG
+// decoded at an eighth of its size, say), its exact pixels made in the background: whoever
+// reads them waits for them, so nobody sees anything but the exact picture.
 class PictureFileCache {
 public:
     explicit PictureFileCache(PictureLoader& loader) : m_loader(loader) {}
     QImage read(const QString& path); // throws FacilityError
+    // The picture of `path` to show in a view whose whole-picture area is `cover` device
+    // pixels (none: decoded whole now). Throws FacilityError as read() does.
+    PictureCopy open(const QString& path, QSize cover);
     void prefetch(const QString& path);
     int decodeCount() const { return m_decodes; }
     int prefetchedCount() const { return m_prefetched; }             // reads served by a prefetch
     int decodedAheadCount() const { return m_prefetcher.decodes(); } // prefetches finished
 
 private:
+    // The decoded picture, or none, that the file at hand gives at once.
+    std::optional<QImage> fromPrefetch(const QString& path, const FileStamp& stamp);
+    void keep(const FileStamp& stamp, const PictureCopy& picture);
+
     PictureLoader& m_loader;
     PicturePrefetcher m_prefetcher{m_loader.pixelBudget()};
     FileStamp m_stamp;
-    QImage m_image;
+    PictureCopy m_picture;
     int m_decodes = 0;
     int m_prefetched = 0;
 };

@@ -15,7 +15,7 @@ void PictureSession::setWorking(const PictureCopy& picture) {
     Image1 = picture;
 }
 
-void PictureSession::open(const QImage& picture, const QString& path) {
+void PictureSession::open(const PictureCopy& picture, const QString& path) {
     setWorking(picture);
     Image2 = picture;
     m_mirrorTag = path;
@@ -28,9 +28,9 @@ void PictureSession::step(SliderKind kind, float value) {
     // The mirror follows the working picture however the step ends.
     try {
         if (kind != SliderKind::Rotation) {
-            stepFrom(adjustment, Image3);
+            stepFrom(adjustment, Image3.Bitmap());
         } else {
-            if (Image3.height() != 0)
+            if (Image3.size().height() != 0)
                 setWorking(Image3);
             stepFrom(adjustment, Image1.Bitmap());
         }
@@ -74,7 +74,7 @@ void PictureSession::showThumbnailPicture(const QImage& picture) {
     Image2 = picture;
 }
 
-void PictureSession::replaceWorking(const QImage& picture) {
+void PictureSession::replaceWorking(const PictureCopy& picture) {
     setWorking(picture);
 }
 

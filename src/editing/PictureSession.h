@@ -36,11 +36,13 @@ public:
     const PictureCopy& working() const { return Image1; }
     const PictureCopy& mirror() const { return Image2; }
     const QString& mirrorTag() const { return m_mirrorTag; } // the path the mirror was read from
-    const QImage& committed() const { return Image3; }
-    const QImage& asLoaded() const { return Image4; }
+    // These wait for a picture opened as a draft to be made whole.
+    const QImage& committed() const { return Image3.Bitmap(); }
+    const QImage& asLoaded() const { return Image4.Bitmap(); }
 
-    // A picture just read from the file at `path`: every copy becomes it.
-    void open(const QImage& picture, const QString& path);
+    // A picture just read from the file at `path`: every copy becomes it (one still being
+    // made shares its making).
+    void open(const PictureCopy& picture, const QString& path);
     // One step of a slider at `value`. Without a picture to start from nothing changes.
     void step(SliderKind kind, float value);
     void commit();
@@ -53,7 +55,7 @@ public:
     // The picture of a thumbnail's file: the working picture and the mirror, nothing else.
     void showThumbnailPicture(const QImage& picture);
     // A received picture or the command-line picture: the working picture only.
-    void replaceWorking(const QImage& picture);
+    void replaceWorking(const PictureCopy& picture);
     // A camera frame: the working picture only, drawn quickly while frames keep coming.
     void showLiveFrame(const QImage& frame);
 
@@ -74,8 +76,8 @@ private:
     WorkingView* m_view;
     PictureCopy Image1; // the working picture, shown
     PictureCopy Image2; // the mirror: follows the working picture; nothing reads it
-    QImage Image3;      // the committed copy: what slider steps start from
-    QImage Image4;      // the as-loaded copy: what Undo shows
+    PictureCopy Image3; // the committed copy: what slider steps start from
+    PictureCopy Image4; // the as-loaded copy: what Undo shows
     QString m_mirrorTag;
     ImageBufferPool m_buffers; // flips write here, not into fresh memory
     SliderPipeline m_steps;    // last: its worker stops before the copies go

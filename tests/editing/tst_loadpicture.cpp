@@ -1,6 +1,7 @@
 // Loading pictures into the four copies, the Open command, the thumbnail strip with its click
 // and double-click, the view's scaling toggle, and what a failed load leaves behind.
 #include "AppFixture.h"
+#include "platform/pictureio/PictureDecoding.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -68,6 +69,44 @@ private slots:
         QCOMPARE(m.ListBox1->item(0)->TagString, path);
         QCOMPARE(m.ListBox1->item(0)->caption(), QString("beach.png"));
         QCOMPARE(m.pictureDecodeCount(), 1); // the second load reuses the first decode
+    }
+
+    // A large JPEG is shown first as a draft decoded at about the view's size; whatever reads
+    // the pictures right after gets exactly the whole decode, and the view swaps it in.
+    void largeJpegShowsADraftFirstAndReadsExact_data() {
+        QTest::addColumn<bool>("readAtOnce");
+        QTest::newRow("read at once") << true;
+        QTest::newRow("left to the background") << false;
+    }
+    void largeJpegShowsADraftFirstAndReadsExact() {
+        QFETCH(bool, readAtOnce);
+        AppFixture app;
+        TMain1& m = app.main();
+        const QString path = app.path("harbour.jpg");
+        writePicture(path, 3000, 2000);
+        QVERIFY(!m.Image1->wholePictureCover().isEmpty());
+        app.open(path);
+        QVERIFY(app.ui.errors.isEmpty());
+        const PictureSession& session = m.session();
+        QVERIFY(session.working().isPending());
+        QCOMPARE(session.working().size(), QSize(3000, 2000));
+        const QSize draft = session.working().preview().size();
+        QVERIFY2(draft.width() < 3000 && draft.width() * 8 >= 3000,
+                 qPrintable(QString::number(draft.width())));
+        QCOMPARE(m.ListBox1->item(0)->Bitmap().isNull(), false);
+        if (readAtOnce) {
+            const QImage exact = decodePictureFile(path, kDefaultPixelBudget);
+            for (const QImage& copy :
+                 {session.working().Bitmap(), session.mirror().Bitmap(), session.committed(),
+                  session.asLoaded(), m.Image1->Bitmap()}) {
+                QCOMPARE(copy.size(), exact.size());
+                QVERIFY(copy == exact);
+            }
+        }
+        // The view lets the draft go once the whole picture is there, unasked.
+        QTRY_VERIFY_WITH_TIMEOUT(!m.Image1->hasPendingBitmap(), 20000);
+        QCOMPARE(m.Image1->displayImage().size(), QSize(3000, 2000));
+        QCOMPARE(m.pictureDecodeCount(), 1);
     }
 
     // An item shows its picture fitted in its place and its caption below it.

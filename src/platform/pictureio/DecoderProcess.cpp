@@ -158,10 +158,23 @@ int DecoderProcess::retire(bool kill) {
     return reaped < 0 ? -1 : status; // -1: collected elsewhere
 }
 
+namespace {
+
+// A reduced picture is only ever asked for and smaller than the whole; the whole stays within
+// the budget.
+bool fullSizeSound(const decoderprotocol::Reply& reply, QSize cover, qint64 pixelBudget) {
+    if (reply.fullWidth == reply.width && reply.fullHeight == reply.height)
+        return true;
+    return !cover.isEmpty() && reply.fullWidth >= reply.width && reply.fullHeight >= reply.height &&
+           qint64(reply.fullWidth) * reply.fullHeight <= pixelBudget;
+}
+
+} // namespace
+
 DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extension,
                                                qint64 pixelBudget,
-                                               std::chrono::milliseconds timeLimit,
-                                               QImage& picture) {
+                                               std::chrono::milliseconds timeLimit, QImage& picture,
+                                               QSize cover, QSize* fullSize) {
     // A helper that died while waiting (killed from outside, say) is replaced first.
     if (m_pid > 0 && hasExited())
         retire(false);
@@ -174,7 +187,8 @@ DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extens
         }
         if (m_abandoned) // abandoned before the helper could be signalled
             return Outcome::Unavailable;
-        const Outcome outcome = exchange(fileFd, extension, pixelBudget, timeLimit, picture);
+        const Outcome outcome =
+            exchange(fileFd, extension, pixelBudget, timeLimit, picture, cover, fullSize);
         const std::lock_guard lock(m_busyMutex);
         m_busyPid = -1;
         return outcome;
@@ -193,10 +207,12 @@ DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extens
 DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& extension,
                                                  qint64 pixelBudget,
                                                  std::chrono::milliseconds timeLimit,
-                                                 QImage& picture) {
+                                                 QImage& picture, QSize cover, QSize* fullSize) {
     const QDeadlineTimer deadline(timeLimit);
     Request request;
     request.pixelBudget = pixelBudget;
+    request.coverWidth = qMax(0, cover.width());
+    request.coverHeight = qMax(0, cover.height());
     const QByteArray ext = extension.toLatin1().left(qsizetype(sizeof request.extension) - 1);
     std::memcpy(request.extension, ext.constData(), std::size_t(ext.size()));
     // SIGKILL that we did not send: the helper was ended from outside (or by the kernel's
@@ -226,7 +242,8 @@ DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& exte
                        qint64(reply.width) * reply.height <= pixelBudget &&
                        reply.bytesPerLine >= lineBytes && reply.bytesPerLine % 4 == 0 &&
                        reply.profileBytes >= 0 && reply.profileBytes <= kMaxProfileBytes &&
-                       hasSealedSize(pixelsFd, pixelBytes + std::size_t(reply.profileBytes));
+                       hasSealedSize(pixelsFd, pixelBytes + std::size_t(reply.profileBytes)) &&
+                       fullSizeSound(reply, cover, pixelBudget);
     if (sound) {
         picture =
             mapSharedPicture(pixelsFd, reply.width, reply.height, qsizetype(reply.bytesPerLine),
@@ -238,8 +255,11 @@ DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& exte
     }
     if (pixelsFd >= 0)
         close(pixelsFd);
-    if (sound && !picture.isNull())
+    if (sound && !picture.isNull()) {
+        if (fullSize)
+            *fullSize = QSize(reply.fullWidth, reply.fullHeight);
         return Outcome::Decoded;
+    }
     // A helper that has seen a file it could not decode is not trusted with the next one.
     retire(true);
     return Outcome::NotAPicture;

@@ -29,9 +29,12 @@ public:
     DecoderProcess(const DecoderProcess&) = delete;
     DecoderProcess& operator=(const DecoderProcess&) = delete;
 
-    // Decodes the open regular file `fileFd` with the decoder of `extension`.
+    // Decodes the open regular file `fileFd` with the decoder of `extension`. With a `cover`
+    // box, a picture that can be reduced cheaply comes back reduced to about that box
+    // (decodePictureReduced); `fullSize`, when given, is set to the whole picture's size.
     Outcome decode(int fileFd, const QString& extension, qint64 pixelBudget,
-                   std::chrono::milliseconds timeLimit, QImage& picture);
+                   std::chrono::milliseconds timeLimit, QImage& picture, QSize cover = {},
+                   QSize* fullSize = nullptr);
 
     // May be called from any thread: ends the decode under way (its helper is killed) and
     // makes every later one fail at once, for a decoder that is no longer wanted.
@@ -48,7 +51,8 @@ private:
     // unknown.
     int retire(bool kill);
     Outcome exchange(int fileFd, const QString& extension, qint64 pixelBudget,
-                     std::chrono::milliseconds timeLimit, QImage& picture);
+                     std::chrono::milliseconds timeLimit, QImage& picture, QSize cover,
+                     QSize* fullSize);
 
     std::mutex m_busyMutex;
     pid_t m_busyPid = -1; // the helper while it decodes (not yet collected)

@@ -19,6 +19,10 @@ struct Request {
     quint32 reserved = 0;
     qint64 pixelBudget = 0;
     char extension[8] = {}; // lower case, NUL-padded
+    // When not empty: a picture that can be decoded reduced cheaply (JPEG) comes back at the
+    // smallest such size that still covers this box, its full size said in the reply.
+    qint32 coverWidth = 0;
+    qint32 coverHeight = 0;
 };
 
 enum Status : qint32 { Decoded = 0, NotAPicture = 1 };
@@ -37,6 +41,8 @@ struct Reply {
     qint32 height = 0;
     qint64 bytesPerLine = 0;
     qint64 profileBytes = 0;
+    qint32 fullWidth = 0; // the picture's size at full resolution (upright)
+    qint32 fullHeight = 0;
 };
 
 // Sends one message with an optional descriptor (-1 for none). False when the peer is gone.

@@ -69,7 +69,8 @@ TestFault testFaultOf(int fileFd) {
     return TestFault::None;
 }
 
-QImage decodeRequest(const Request& request, int fileFd, SharedBuffers& buffers, qint64 memoryCap) {
+QImage decodeRequest(const Request& request, int fileFd, SharedBuffers& buffers, qint64 memoryCap,
+                     QSize& fullSize) {
     switch (testFaultOf(fileFd)) {
     case TestFault::Abort:
         std::abort();
@@ -84,6 +85,7 @@ QImage decodeRequest(const Request& request, int fileFd, SharedBuffers& buffers,
             return {};
         QImage marker(1, 1, QImage::Format_ARGB32_Premultiplied);
         marker.fill(0);
+        fullSize = marker.size();
         return marker;
     }
     case TestFault::None:
@@ -94,12 +96,13 @@ QImage decodeRequest(const Request& request, int fileFd, SharedBuffers& buffers,
     QFile file;
     if (!file.open(fileFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};
-    return decodePicture(file, extension, request.pixelBudget, &buffers);
+    return decodePictureReduced(file, extension, request.pixelBudget,
+                                QSize(request.coverWidth, request.coverHeight), fullSize, &buffers);
 }
 
 // Sends the picture; its pixels go in shared memory, copied there only if the decoder did
 // not write them there itself.
-void sendPicture(int socket, const QImage& image, const SharedBuffers& buffers) {
+void sendPicture(int socket, const QImage& image, QSize fullSize, const SharedBuffers& buffers) {
     Reply reply;
     int fd = buffers.descriptorOf(image);
     int ownFd = -1;
@@ -133,6 +136,8 @@ void sendPicture(int socket, const QImage& image, const SharedBuffers& buffers) 
         reply.height = image.height();
         reply.bytesPerLine = bytesPerLine;
         reply.profileBytes = profile.size();
+        reply.fullWidth = fullSize.width();
+        reply.fullHeight = fullSize.height();
     }
     sendMessage(socket, &reply, sizeof reply, reply.status == Decoded ? fd : -1);
     if (ownFd >= 0)
@@ -161,10 +166,11 @@ int serveDecodeRequests(int socket, qint64 memoryCap) {
         if (received <= 0)
             return received == 0 ? 0 : 2;
         QImage image;
+        QSize fullSize;
         SharedBuffers buffers;
         if (request.magic == kRequestMagic && fileFd >= 0) {
             try {
-                image = decodeRequest(request, fileFd, buffers, memoryCap);
+                image = decodeRequest(request, fileFd, buffers, memoryCap, fullSize);
             } catch (const std::bad_alloc&) {
                 image = QImage(); // over the memory limit: this file is not a picture for us
             }
@@ -177,7 +183,7 @@ int serveDecodeRequests(int socket, qint64 memoryCap) {
                 return 0;
             continue;
         }
-        sendPicture(socket, image, buffers);
+        sendPicture(socket, image, fullSize, buffers);
     }
 }
 

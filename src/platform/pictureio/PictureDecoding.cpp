@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <cmath>
 
 namespace quillane {
 
@@ -50,6 +51,41 @@ QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBud
     return toPremultiplied(std::move(image));
 }
 
+// The eighths (1 to 8) of its stored size a JPEG must be decoded at so that, upright, it still
+// has a pixel for each pixel it takes when fitted into `cover`.
+int coveringEighths(QSize stored, QImageIOHandler::Transformations transformation, QSize cover) {
+    const QSize upright =
+        transformation & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
+    const double shown = std::min(double(cover.width()) / upright.width(),
+                                  double(cover.height()) / upright.height());
+    return std::clamp(int(std::ceil(8 * shown - 1e-9)), 1, 8);
+}
+
+QImage decodeReducedJpeg(QIODevice& device, const QString& extension, qint64 pixelBudget,
+                         QSize cover, QSize& fullSize) {
+    QImageReader reader(&device, extension.toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // The whole picture's budget rules even when only a reduction of it is decoded.
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > pixelBudget)
+        return {};
+    const int eighths = coveringEighths(size, reader.transformation(), cover);
+    if (eighths >= 8)
+        return {};
+    // Rounded down, so that the decoder's own choice of eighths is exactly ours; it then
+    // trims at most a pixel off the scaled result.
+    reader.setScaledSize(
+        QSize(std::max(1, size.width() * eighths / 8), std::max(1, size.height() * eighths / 8)));
+    fullSize = reader.transformation() & QImageIOHandler::TransformationRotate90 ? size.transposed()
+                                                                                 : size;
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return {};
+    return toPremultiplied(std::move(image));
+}
+
 QImage decodeJpegXrDevice(QIODevice& device, qint64 pixelBudget) {
     if (auto* file = qobject_cast<QFile*>(&device); file && file->size() > 0) {
         if (uchar* data = file->map(0, file->size())) {
@@ -81,6 +117,26 @@ QImage decodePicture(QIODevice& device, const QString& extension, qint64 pixelBu
     if (!format || !format->decode)
         return {};
     return format->decode(device, *format, pixelBudget, buffers);
+}
+
+QImage decodePictureReduced(QIODevice& device, const QString& extension, qint64 pixelBudget,
+                            QSize cover, QSize& fullSize, PixelBufferProvider* buffers) {
+    const PictureFormat* format = findPictureFormat(extension);
+    const auto isJpeg = [](const char* qtFormat) {
+        return qtFormat && (qstrcmp(qtFormat, "jpeg") == 0 || qstrcmp(qtFormat, "jpg") == 0);
+    };
+    if (format && format->decode == decodeWithQtPlugin && !cover.isEmpty() &&
+        isJpeg(format->qtFormat)) {
+        const qint64 start = device.pos();
+        QImage reduced = decodeReducedJpeg(device, extension, pixelBudget, cover, fullSize);
+        if (!reduced.isNull())
+            return reduced;
+        if (!device.seek(start)) // the whole picture, as ever, with its own checks
+            return {};
+    }
+    QImage whole = decodePicture(device, extension, pixelBudget, buffers);
+    fullSize = whole.size();
+    return whole;
 }
 
 QImage decodePictureFile(const QString& path, qint64 pixelBudget) {

@@ -25,6 +25,13 @@ public:
 QImage decodePicture(QIODevice& device, const QString& extension, qint64 pixelBudget,
                      PixelBufferProvider* buffers = nullptr);
 
+// The same for a first look at a picture: a JPEG comes back reduced in its decoder (by
+// eighths of its size) to the smallest size that still fills `cover` when fitted into it,
+// upright; `fullSize` is the whole picture's size. A picture that cannot be reduced so, or
+// would gain nothing, comes back whole. The budget applies to the whole picture.
+QImage decodePictureReduced(QIODevice& device, const QString& extension, qint64 pixelBudget,
+                            QSize cover, QSize& fullSize, PixelBufferProvider* buffers = nullptr);
+
 // The same for a file, the decoder chosen by its extension; throws
 // FacilityError("Loading bitmap failed (<path>).").
 QImage decodePictureFile(const QString& path, qint64 pixelBudget);

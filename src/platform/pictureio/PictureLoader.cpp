@@ -68,6 +68,11 @@ qint64 PictureLoader::helperProcessId() const {
 }
 
 QImage PictureLoader::load(const QString& path) {
+    QSize fullSize;
+    return loadReduced(path, QSize(), fullSize);
+}
+
+QImage PictureLoader::loadReduced(const QString& path, QSize cover, QSize& fullSize) {
     const auto fail = [&]() -> QImage {
         ++m_statistics.failures;
         throw FacilityError(loadErrorMessage(path));
@@ -82,10 +87,15 @@ QImage PictureLoader::load(const QString& path) {
     if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return fail();
 
-    return load(file.fd, extension, path);
+    return decode(file.fd, extension, path, cover, &fullSize);
 }
 
 QImage PictureLoader::load(int fd, const QString& extension, const QString& name) {
+    return decode(fd, extension, name, QSize(), nullptr);
+}
+
+QImage PictureLoader::decode(int fd, const QString& extension, const QString& name, QSize cover,
+                             QSize* fullSize) {
     const auto fail = [&]() -> QImage {
         ++m_statistics.failures;
         throw FacilityError(loadErrorMessage(name));
@@ -93,7 +103,8 @@ QImage PictureLoader::load(int fd, const QString& extension, const QString& name
     if (!isReadableExtension(extension) || lseek(fd, 0, SEEK_SET) != 0)
         return fail();
     QImage picture;
-    switch (m_decoder->decode(fd, extension, m_pixelBudget, m_timeLimit, picture)) {
+    switch (
+        m_decoder->decode(fd, extension, m_pixelBudget, m_timeLimit, picture, cover, fullSize)) {
     case DecoderProcess::Outcome::Decoded:
         break;
     case DecoderProcess::Outcome::Crashed:

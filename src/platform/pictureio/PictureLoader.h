@@ -35,6 +35,11 @@ public:
     // `extension`; `name` goes into the load error.
     QImage load(int fd, const QString& extension, const QString& name);
 
+    // A first look at the picture of `path`: a JPEG comes back reduced (decodePictureReduced)
+    // to the smallest size that still fills `cover` when fitted into it; any other picture
+    // whole. `fullSize` is the whole picture's size. Fails as load() does.
+    QImage loadReduced(const QString& path, QSize cover, QSize& fullSize);
+
     // From any thread: the load under way, and every later one, fails at once.
     void abandon();
 
@@ -62,6 +67,9 @@ public:
     static qint64 memoryCapForBudget(qint64 pixelBudget);
 
 private:
+    QImage decode(int fd, const QString& extension, const QString& name, QSize cover,
+                  QSize* fullSize);
+
     qint64 m_pixelBudget;
     qint64 m_memoryCap;
     std::chrono::milliseconds m_timeLimit{20000};

@@ -1,4 +1,5 @@
 #include "platform/pictureio/PicturePrefetcher.h"
+#include "platform/core/FacilityError.h"
 #include "platform/pictureio/PictureLoader.h"
 
 #include <QFileInfo>
@@ -41,6 +42,60 @@ PicturePrefetcher::~PicturePrefetcher() {
     m_changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    // Whoever still waits for a picture gets the load error rather than waiting for ever.
+    for (const std::shared_ptr<Job>& job : m_jobs)
+        job->settle({}, std::make_exception_ptr(FacilityError(loadErrorMessage(job->path()))));
+}
+
+QImage PicturePrefetcher::Job::wait() {
+    std::unique_lock lock(m_mutex);
+    m_settled.wait(lock, [this] { return m_done; });
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    return m_picture;
+}
+
+bool PicturePrefetcher::Job::done() const {
+    const std::lock_guard lock(m_mutex);
+    return m_done;
+}
+
+void PicturePrefetcher::Job::settle(QImage picture, std::exception_ptr failure) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_done)
+            return;
+        m_picture = std::move(picture);
+        m_failure = std::move(failure);
+        m_done = true;
+    }
+    m_settled.notify_all();
+    if (m_whenDone)
+        m_whenDone();
+}
+
+void PicturePrefetcher::finish(std::shared_ptr<Job> job) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        startThread();
+    }
+    m_changed.notify_all();
+}
+
+void PicturePrefetcher::startThread() {
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
+}
+
+void PicturePrefetcher::runJob(PictureLoader& loader, const std::shared_ptr<Job>& job) {
+    try {
+        QImage picture = loader.load(job->path());
+        touchPages(picture);
+        job->settle(std::move(picture), nullptr);
+    } catch (...) {
+        job->settle({}, std::current_exception());
+    }
 }
 
 void PicturePrefetcher::request(const QString& path) {
@@ -49,8 +104,7 @@ void PicturePrefetcher::request(const QString& path) {
         if (path == m_working || (m_done && path == m_donePath))
             return;
         m_wanted = path;
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
+        startThread();
     }
     m_changed.notify_all();
 }
@@ -91,10 +145,20 @@ void PicturePrefetcher::run() {
     std::unique_lock lock(m_mutex);
     m_loader = &loader;
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || !m_wanted.isEmpty(); });
+        m_changed.wait(lock,
+                       [this] { return m_stopping || !m_wanted.isEmpty() || !m_jobs.empty(); });
         if (m_stopping) {
             m_loader = nullptr;
             return;
+        }
+        if (!m_jobs.empty()) {
+            const std::shared_ptr<Job> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            if (job.use_count() > 1) // else nobody wants it any more
+                runJob(loader, job);
+            lock.lock();
+            continue;
         }
         m_working = std::exchange(m_wanted, QString());
         m_done.reset();

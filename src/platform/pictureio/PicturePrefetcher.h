@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QString>
 #include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,6 +29,9 @@ struct FileStamp {
     static FileStamp of(const QString& path);
 };
 
+// Decodes pictures on a thread of its own: pictures to finish (a reduction of them is on
+// screen and the whole one is wanted soon), then one picture ahead of need.
+//
 // Decodes one picture ahead of need, in a decoder helper of its own driven from a thread of
 // its own, while the window goes on; the picture is then taken when it is asked for. A newer
 // request replaces one not yet started. The thread and its helper start at the first
@@ -39,6 +45,33 @@ public:
     PicturePrefetcher& operator=(const PicturePrefetcher&) = delete;
 
     void request(const QString& path);
+
+    // One picture to be decoded whole, before any prefetch, in the order asked.
+    class Job {
+    public:
+        // `whenDone` runs on the prefetcher's thread once the picture is decoded or failed.
+        explicit Job(QString path, std::function<void()> whenDone = {})
+            : m_path(std::move(path)), m_whenDone(std::move(whenDone)) {}
+        void setWhenDone(std::function<void()> whenDone) { m_whenDone = std::move(whenDone); }
+        const QString& path() const { return m_path; }
+        // The picture, once decoded; a failure to decode it (FacilityError) is thrown.
+        QImage wait();
+        bool done() const;
+
+    private:
+        friend class PicturePrefetcher;
+        void settle(QImage picture, std::exception_ptr failure);
+
+        const QString m_path;
+        std::function<void()> m_whenDone;
+        mutable std::mutex m_mutex;
+        std::condition_variable m_settled;
+        bool m_done = false;
+        QImage m_picture;
+        std::exception_ptr m_failure;
+    };
+    // Queues `job`. While nobody but the prefetcher holds it any more, it is dropped undone.
+    void finish(std::shared_ptr<Job> job);
 
     struct Result {
         FileStamp stamp; // of the file as it was before it was read
@@ -54,6 +87,8 @@ public:
 
 private:
     void run();
+    void startThread();
+    void runJob(PictureLoader& loader, const std::shared_ptr<Job>& job);
 
     qint64 m_pixelBudget;
     mutable std::mutex m_mutex;
@@ -64,6 +99,7 @@ private:
     QString m_donePath;
     bool m_stopping = false;
     int m_decodes = 0;
+    std::deque<std::shared_ptr<Job>> m_jobs;
     PictureLoader* m_loader = nullptr; // the thread's, while it runs
     std::thread m_thread;
 };

@@ -356,6 +356,86 @@ private slots:
         QVERIFY(qBlue(back.pixel(5, 17)) > 200 && qRed(back.pixel(5, 17)) < 60);
     }
 
+    // A first look: a JPEG decoded reduced by eighths to the least that still fills the view
+    // (upright), anything else whole; the full size always told.
+    void reducedLoad_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<bool>("turned"); // EXIF orientation: a quarter turn
+        QTest::addColumn<QSize>("cover");
+        QTest::addColumn<QSize>("reduced");
+        QTest::addColumn<QSize>("full");
+        const QSize big(1600, 1200);
+        QTest::newRow("an eighth")
+            << "a.jpg" << big << false << QSize(200, 150) << QSize(200, 150) << big;
+        QTest::newRow("a quarter, height to spare")
+            << "b.jpg" << big << false << QSize(400, 400) << QSize(400, 300) << big;
+        QTest::newRow("uneven size") << "c.jpeg" << QSize(1601, 1203) << false << QSize(201, 150)
+                                     << QSize(200, 150) << QSize(1601, 1203);
+        QTest::newRow("upright after a turn")
+            << "d.jpg" << big << true << QSize(150, 200) << QSize(150, 200) << QSize(1200, 1600);
+        QTest::newRow("nothing to gain")
+            << "e.jpg" << big << false << QSize(1500, 1200) << big << big;
+        QTest::newRow("a png comes whole")
+            << "f.png" << big << false << QSize(200, 150) << big << big;
+        QTest::newRow("no cover") << "g.jpg" << big << false << QSize() << big << big;
+    }
+    void reducedLoad() {
+        QFETCH(QString, name);
+        QFETCH(QSize, stored);
+        QFETCH(bool, turned);
+        QFETCH(QSize, cover);
+        QFETCH(QSize, reduced);
+        QFETCH(QSize, full);
+        const QString file = path(name);
+        QImageWriter writer(file);
+        if (turned)
+            writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(writer.write(photoPicture(stored.width(), stored.height())));
+        QSize fullSize;
+        const QImage draft = m_loader->loadReduced(file, cover, fullSize);
+        QCOMPARE(draft.size(), reduced);
+        QCOMPARE(fullSize, full);
+        QCOMPARE(draft.format(), QImage::Format_ARGB32_Premultiplied);
+        // The same picture, only smaller: compared with the whole one reduced.
+        const QImage whole = m_loader->load(file);
+        QCOMPARE(whole.size(), full);
+        const QImage expected =
+            whole.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY2(psnr(draft, expected) > 28, qPrintable(QString::number(psnr(draft, expected))));
+    }
+
+    // A reduced decode refuses what a whole one refuses: the whole picture's budget rules,
+    // and damaged or mislabelled files fail alike.
+    void reducedLoadFailsAsAWholeOne_data() {
+        QTest::addColumn<QString>("file");
+        const QString data = QStringLiteral(QUILLANE_TEST_DATA "/pictureio/");
+        QTest::newRow("truncated") << data + "truncated.jpg";
+        QTest::newRow("png content") << data + "png-with-jpeg-extension.jpg";
+        QTest::newRow("over the budget") << QString();
+    }
+    void reducedLoadFailsAsAWholeOne() {
+        QFETCH(QString, file);
+        PictureLoader small(1600 * 1200 - 1);
+        if (file.isEmpty()) {
+            file = path(QStringLiteral("over.jpg"));
+            writePictureFile(photoPicture(1600, 1200), file);
+        }
+        const auto outcome = [&](auto&& load) -> QSize {
+            try {
+                return load().size();
+            } catch (const FacilityError& error) {
+                return QSize(-1, -1);
+            }
+        };
+        QSize fullSize;
+        const QSize whole = outcome([&] { return small.load(file); });
+        const QSize draft = outcome([&] { return small.loadReduced(file, QSize(8, 6), fullSize); });
+        QCOMPARE(draft.isValid(), whole.isValid());
+        if (whole.isValid())
+            QCOMPARE(fullSize, whole);
+    }
+
     // Blanks and letters beyond ASCII in folder and file names.
     void unusualPathNames() {
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Ferien Übersicht/фото 2024")));
