@@ -133,6 +133,8 @@ public:
     bool applyStyle(const QString& path) override;
     void connectLink() override;
     PeerList& peerList() override { return m_peers; }
+    QString ownFingerprint() const override { return m_deviceLink->ownFingerprint(); }
+    PinnedPeers& pinnedPeers() override { return m_deviceLink->pinnedPeers(); }
     QString picturePath() const override { return CURRENT_PATH; }
     QImage readPictureFile(const QString& path) override { return m_pictureFiles.read(path); }
     Printer& printer() override { return m_printer; }

@@ -2,6 +2,7 @@
 
 #include "options/StoredOptions.h"
 #include "platform/link/PeerList.h"
+#include "platform/link/PinnedPeers.h"
 
 #include <QPoint>
 #include <QString>
@@ -33,6 +34,10 @@ public:
     virtual void connectLink() = 0;
     // The link's peers with the one chosen, shown in CMBUSERS.
     virtual PeerList& peerList() = 0;
+    // This installation's certificate fingerprint in short form, and the peers pinned at
+    // their first pairing, to show and forget in Paired Devices.
+    virtual QString ownFingerprint() const = 0;
+    virtual PinnedPeers& pinnedPeers() = 0;
     // Opens the help window at the options topic, or shows the one that is open.
     virtual void showOptionsHelp() = 0;
 

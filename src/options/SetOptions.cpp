@@ -1,5 +1,6 @@
 #include "options/SetOptions.h"
 
+#include "options/PairedDevices.h"
 #include "options/StyleNames.h"
 #include "platform/core/Guard.h"
 #include "platform/pictureio/PictureFormats.h"
@@ -142,6 +143,10 @@ void TSetOptn1::createOptionsTab() {
     Label11 = makeLabel("Label11", "Enter User Name Visible to other Users", {24, 176, 265, 23},
                         centre, controls, true);
     Edit2 = makeEdit("Edit2", {34, 198, 247, 22}, controls);
+    // Who this device is to its peers, and the peers it trusts: at the foot of the page,
+    // clear of the designed fields and the settings below them.
+    PairedBtn = makeButton("PairedBtn", "Paired Devices...", {34, 388, 120, 22}, controls);
+    PairedBtn->setAutoDefault(false);
     // A screen reader names each field by its caption.
     Label3->setBuddy(Edit1);
     Label9->setBuddy(CMBUSERS);
@@ -152,7 +157,7 @@ void TSetOptn1::createOptionsTab() {
     Edit2->raise();
     // Tab leads from the tab bar through the fields, then on to OK, Cancel and Help.
     new DeferredPage(TabItem2, controls, TabControl1->tabBar(),
-                     {Edit1, ConnectBtn, Edit2, CMBUSERS});
+                     {Edit1, ConnectBtn, Edit2, CMBUSERS, PairedBtn});
     TabControl1->addTab(TabItem2, QStringLiteral("Options"));
 }
 
@@ -161,6 +166,7 @@ void TSetOptn1::connectHandlers() {
         runGuarded(m_host.ui(), this, [this, item] { ListBox1ItemClick(item); });
     });
     on(ConnectBtn, &QPushButton::clicked, [this] { ConnectBtnClick(); });
+    on(PairedBtn, &QPushButton::clicked, [this] { PairedBtnClick(); });
     on(OKBtn, &QPushButton::clicked, [this] { OKBtnClick(); });
     on(CancelBtn, &QPushButton::clicked, [this] { CancelBtnClick(); });
     on(HelpBtn, &QPushButton::clicked, [this] { HelpBtnClick(); });
@@ -213,6 +219,14 @@ void TSetOptn1::Edit1DblClick() {
 
 void TSetOptn1::ConnectBtnClick() {
     m_host.connectLink();
+}
+
+void TSetOptn1::PairedBtnClick() {
+    if (!m_paired)
+        m_paired =
+            new PairedDevices(m_host.ownFingerprint(), m_host.pinnedPeers(), m_host.ui(), this);
+    m_paired->show();
+    m_paired->raise();
 }
 
 void TSetOptn1::OKBtnClick() {

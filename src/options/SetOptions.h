@@ -15,6 +15,8 @@ class QTabWidget;
 
 namespace quillane {
 
+class PairedDevices;
+
 // The options window: the window style with a live preview, the start-up picture, the user
 // name other devices see, and Connect. Created once at start-up and kept for the whole run:
 // closing it only hides it, so the style list's selection carries over between openings.
@@ -31,6 +33,7 @@ public:
     void ListBox1ItemClick(QListWidgetItem* Item);
     void Edit1DblClick();
     void ConnectBtnClick();
+    void PairedBtnClick();
     void OKBtnClick();
     void CancelBtnClick();
     void HelpBtnClick();
@@ -47,6 +50,7 @@ public:
     QPushButton* ConnectBtn;
     QLabel* Label11;
     QLineEdit* Edit2;
+    QPushButton* PairedBtn;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
     QPushButton* HelpBtn;
@@ -66,6 +70,7 @@ private:
     void on(Sender* sender, Signal signal, Handler handler);
 
     OptionsHost& m_host;
+    PairedDevices* m_paired = nullptr; // made at its first opening
 };
 
 // The program-wide reference to the options window.

@@ -5,7 +5,9 @@
 #include "TestUi.h"
 #include "help/HelpTopics.h"
 #include "help/HelpWin.h"
+#include "options/PairedDevices.h"
 #include "options/SetOptions.h"
+#include "platform/link/LinkIdentity.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace quillane;
 using namespace quillane::test;
@@ -30,6 +33,7 @@ public:
     StoredOptions main;
     HelpTopics::Callers helpCallers;
     PeerList peers;
+    PinnedPeers pins; // in memory
     mutable TestUi dialogs;
     QPoint position{40, 60};
     QStringList calls;
@@ -39,6 +43,8 @@ public:
     StoredOptions& options() override { return main; }
     QString stylePath() const override { return QStringLiteral("/styles/"); }
     PeerList& peerList() override { return peers; }
+    QString ownFingerprint() const override { return QStringLiteral("0A1B 2C3D 4E5F 6071"); }
+    PinnedPeers& pinnedPeers() override { return pins; }
     Ui& ui() const override { return dialogs; }
     QPoint mainWindowPosition() const override { return position; }
     QString activeTabCaption() const override { return QStringLiteral("Pictures"); }
@@ -157,8 +163,9 @@ private slots:
         QTabBar* bar = o->TabControl1->tabBar();
         bar->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), bar);
-        const QList<QWidget*> expected{o->Edit1, o->ConnectBtn, o->Edit2,   o->CMBUSERS,
-                                       o->OKBtn, o->CancelBtn,  o->HelpBtn, bar};
+        const QList<QWidget*> expected{o->Edit1,     o->ConnectBtn, o->Edit2,
+                                       o->CMBUSERS,  o->PairedBtn,  o->OKBtn,
+                                       o->CancelBtn, o->HelpBtn,    bar};
         QList<QWidget*> visited;
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -315,6 +322,43 @@ private slots:
         QTest::mouseClick(o->ConnectBtn, Qt::LeftButton);
         QCOMPARE(o.host.calls, QStringList{"connectLink"});
         QVERIFY(o->isVisible());
+    }
+
+    // Paired Devices shows this device's fingerprint to read out and the pinned peers, names
+    // escaped; Forget drops the chosen pin only once the user agrees, and the list follows.
+    void pairedDevicesShowAndForgetPins() {
+        Options o;
+        o.open();
+        const QUuid kept = QUuid::createUuid(), dropped = QUuid::createUuid();
+        const QByteArray keptPrint(32, '\x11'), droppedPrint(32, '\x22');
+        o.host.pins.pin(kept, keptPrint, QStringLiteral("Kitchen"));
+        o.host.pins.pin(dropped, droppedPrint, QStringLiteral("Old\nphone"));
+        o->TabControl1->setCurrentWidget(o->TabItem2);
+        QTest::mouseClick(o->PairedBtn, Qt::LeftButton);
+        auto* paired = o->findChild<PairedDevices*>();
+        QVERIFY(paired && paired->isVisible());
+        QCOMPARE(paired->OwnFingerprint->text(), QString("0A1B 2C3D 4E5F 6071"));
+        QVERIFY(paired->OwnFingerprint->isReadOnly());
+        QTreeWidget* list = paired->Peers;
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QTreeWidgetItem* old = list->findItems("Old", Qt::MatchStartsWith).value(0);
+        QVERIFY(old);
+        QVERIFY(!old->text(0).contains('\n'));
+        QCOMPARE(old->text(1), LinkIdentity::shortForm(droppedPrint));
+        QVERIFY(!paired->ForgetBtn->isEnabled());
+
+        list->setCurrentItem(old);
+        QVERIFY(paired->ForgetBtn->isEnabled());
+        o.host.dialogs.answers = {false};
+        QTest::mouseClick(paired->ForgetBtn, Qt::LeftButton);
+        QCOMPARE(o.host.pins.peers().size(), 2);
+        list->setCurrentItem(list->findItems("Old", Qt::MatchStartsWith).value(0));
+        o.host.dialogs.answers = {true};
+        QTest::mouseClick(paired->ForgetBtn, Qt::LeftButton);
+        QCOMPARE(o.host.pins.check(dropped, droppedPrint), PinnedPeers::Verdict::Unknown);
+        QCOMPARE(o.host.pins.check(kept, keptPrint), PinnedPeers::Verdict::Same);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(0), QString("Kitchen"));
     }
 
     // Help from the running options window opens at the options topic, and the help window
