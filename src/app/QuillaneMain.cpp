@@ -9,7 +9,6 @@
 #include "platform/core/SingleWindow.h"
 #include "platform/core/TextTrim.h"
 #include "platform/pictureio/PictureFormats.h"
-#include "platform/pictureio/PictureWriter.h"
 #include "platform/pictureio/SaveDialog.h"
 #include "platform/style/DeferredPage.h"
 #include "platform/style/DesignedTabs.h"
@@ -45,7 +44,8 @@ TMain1::TMain1(Ui& ui, const QStringList& arguments)
     resize(781, 500);
     move(0, 0);
     FormCreate(arguments);
-    m_deviceLink->useIdentityFolder(m_folders.ROOTPATH); // the link's key and pins, beside the options
+    m_deviceLink->useIdentityFolder(
+        m_folders.ROOTPATH); // the link's key and pins, beside the options
     connectHandlers();
     m_desktop = new DesktopInput(*this, m_ui, this, ScrollBox1, ScrollBox1->Zoom);
     m_fullScreen = new FullScreen(
@@ -76,7 +76,8 @@ void TMain1::FormCreate(const QStringList& arguments) {
 void TMain1::FormShow() {
     // 1. Defaults, 2. stored options, 3. the link profile's name, 4. the link, 5. style and
     // start-up picture, 6./7. the catalogue, 8. the save dialog's folder.
-    m_options = StoredOptions{QStringLiteral("Air.Style"), {}, true, true, 50, 50, 590, 520, {}};
+    m_options =
+        StoredOptions{QStringLiteral("Air.Style"), {}, true, true, 50, 50, 590, 520, {}, {}};
     OpenOptions();
     m_deviceLink->TetheringAppProfile1.setText(
         profileText(m_options.LOCAL_USER, int(m_random.bounded(150))));
@@ -320,7 +321,7 @@ void TMain1::SaveBtnClick() {
     prepareSaveDialog(SaveDialog1, CURRENT_PATH, HLDPATH2);
     if (!m_ui.runSaveDialog(this, SaveDialog1))
         return;
-    writePictureFile(m_session.working().Bitmap(), SaveDialog1.fileName);
+    m_session.save(SaveDialog1.fileName, m_options.SAVE_QUALITY);
 }
 
 void TMain1::UndoBtnClick() {
@@ -357,7 +358,7 @@ void TMain1::OptionsBtnClick() {
 
 void TMain1::LoadPicture(const QString& path) {
     ResetSliders();
-    m_session.open(m_pictureFiles.open(path, Image1->wholePictureCover()), path); // all four copies
+    m_session.open(m_pictureFiles, path, Image1->wholePictureCover()); // all four copies
     if (path != CURRENT_PATH && IsNewThumbnail(path))
         AddThumbnail(WKIMG_COUNT, path);
     setWindowTitle(QStringLiteral(" Quillane - ") + path);
@@ -389,7 +390,7 @@ void TMain1::Image2DblClick() {
     if (WKIMAGE_PATH.isEmpty() || !QFile::exists(WKIMAGE_PATH))
         return;
     CURRENT_PATH = WKIMAGE_PATH;
-    m_session.showThumbnailPicture(m_pictureFiles.read(WKIMAGE_PATH));
+    m_session.showThumbnailPicture(m_pictureFiles, WKIMAGE_PATH);
     setWindowTitle(QStringLiteral(" Quillane - ") + WKIMAGE_PATH);
 }
 

@@ -4,49 +4,67 @@
 
 namespace quillane {
 
-std::optional<QImage> PictureFileCache::fromPrefetch(const QString& path, const FileStamp& stamp) {
+std::optional<QImage> PictureFileCache::fromPrefetch(const QString& path, const FileStamp& stamp,
+                                                     PictureMetadata& metadata) {
     auto ahead = m_prefetcher.take(path);
     if (!ahead || stamp.size < 0 || ahead->stamp != stamp || ahead->picture.isNull())
         return std::nullopt; // a failed prefetch too: decoding again reports the failure
     ++m_prefetched;
+    metadata = ahead->metadata;
     return ahead->picture;
 }
 
-void PictureFileCache::keep(const FileStamp& stamp, const PictureCopy& picture) {
+void PictureFileCache::keep(const FileStamp& stamp, const PictureCopy& picture,
+                            const PictureMetadata& metadata) {
     ++m_decodes;
     m_stamp = stamp;
     m_picture = picture;
+    m_metadata = metadata;
 }
 
-QImage PictureFileCache::read(const QString& path) {
+void PictureFileCache::tell(PictureMetadata* into) const {
+    if (into)
+        *into = m_metadata;
+}
+
+QImage PictureFileCache::read(const QString& path, PictureMetadata* metadata) {
     const FileStamp stamp = FileStamp::of(path);
-    if (stamp.size >= 0 && stamp == m_stamp && !m_picture.isNull())
+    if (stamp.size >= 0 && stamp == m_stamp && !m_picture.isNull()) {
+        tell(metadata);
         return m_picture.Bitmap(); // waits for the exact pixels of a picture opened as a draft
+    }
     m_stamp = {};
     m_picture = PictureCopy();
-    std::optional<QImage> image = fromPrefetch(path, stamp);
+    PictureMetadata read;
+    std::optional<QImage> image = fromPrefetch(path, stamp, read);
     if (!image)
-        image = m_loader.load(path);
-    keep(stamp, *image);
+        image = m_loader.load(path, &read);
+    keep(stamp, *image, read);
+    tell(metadata);
     return *image;
 }
 
-PictureCopy PictureFileCache::open(const QString& path, QSize cover) {
+PictureCopy PictureFileCache::open(const QString& path, QSize cover, PictureMetadata* metadata) {
     const FileStamp stamp = FileStamp::of(path);
-    if (stamp.size >= 0 && stamp == m_stamp && !m_picture.isNull())
+    if (stamp.size >= 0 && stamp == m_stamp && !m_picture.isNull()) {
+        tell(metadata);
         return m_picture;
+    }
     if (cover.isEmpty())
-        return read(path);
+        return read(path, metadata);
     m_stamp = {};
     m_picture = PictureCopy();
-    if (std::optional<QImage> image = fromPrefetch(path, stamp)) {
-        keep(stamp, *image);
+    PictureMetadata read;
+    if (std::optional<QImage> image = fromPrefetch(path, stamp, read)) {
+        keep(stamp, *image, read);
+        tell(metadata);
         return *image;
     }
     QSize fullSize;
-    const QImage draft = m_loader.loadReduced(path, cover, fullSize);
+    const QImage draft = m_loader.loadReduced(path, cover, fullSize, &read);
     if (draft.size() == fullSize) { // it came whole
-        keep(stamp, draft);
+        keep(stamp, draft, read);
+        tell(metadata);
         return draft;
     }
     // The whole picture is decoded on the prefetcher's thread; a reader that comes first
@@ -64,8 +82,11 @@ PictureCopy PictureFileCache::open(const QString& path, QSize cover) {
         }
     });
     m_prefetcher.finish(job);
-    keep(stamp, PictureCopy(pending, draft, QRect(QPoint(0, 0), fullSize), QImage(),
-                            PictureCopy::Preview::Draft));
+    keep(stamp,
+         PictureCopy(pending, draft, QRect(QPoint(0, 0), fullSize), QImage(),
+                     PictureCopy::Preview::Draft),
+         read);
+    tell(metadata);
     return m_picture;
 }
 

@@ -20,10 +20,11 @@ namespace quillane {
 class PictureFileCache {
 public:
     explicit PictureFileCache(PictureLoader& loader) : m_loader(loader) {}
-    QImage read(const QString& path); // throws FacilityError
+    // Throws FacilityError. `metadata`, when given, gets the file's metadata.
+    QImage read(const QString& path, PictureMetadata* metadata = nullptr);
     // The picture of `path` to show in a view whose whole-picture area is `cover` device
     // pixels (none: decoded whole now). Throws FacilityError as read() does.
-    PictureCopy open(const QString& path, QSize cover);
+    PictureCopy open(const QString& path, QSize cover, PictureMetadata* metadata = nullptr);
     void prefetch(const QString& path);
     int decodeCount() const { return m_decodes; }
     int prefetchedCount() const { return m_prefetched; }             // reads served by a prefetch
@@ -31,13 +32,17 @@ public:
 
 private:
     // The decoded picture, or none, that the file at hand gives at once.
-    std::optional<QImage> fromPrefetch(const QString& path, const FileStamp& stamp);
-    void keep(const FileStamp& stamp, const PictureCopy& picture);
+    std::optional<QImage> fromPrefetch(const QString& path, const FileStamp& stamp,
+                                       PictureMetadata& metadata);
+    void keep(const FileStamp& stamp, const PictureCopy& picture, const PictureMetadata& metadata);
+    // The metadata of the file at hand, to `into` when given.
+    void tell(PictureMetadata* into) const;
 
     PictureLoader& m_loader;
     PicturePrefetcher m_prefetcher{m_loader.pixelBudget()};
     FileStamp m_stamp;
     PictureCopy m_picture;
+    PictureMetadata m_metadata;
     int m_decodes = 0;
     int m_prefetched = 0;
 };

@@ -1,4 +1,6 @@
 #include "editing/PictureSession.h"
+#include "editing/PictureFileCache.h"
+#include "platform/pictureio/PictureWriter.h"
 
 #include "platform/pixels/Flip.h"
 
@@ -15,12 +17,24 @@ void PictureSession::setWorking(const PictureCopy& picture) {
     Image1 = picture;
 }
 
-void PictureSession::open(const PictureCopy& picture, const QString& path) {
+void PictureSession::open(const PictureCopy& picture, const QString& path,
+                          const PictureMetadata& metadata) {
     setWorking(picture);
     Image2 = picture;
     m_mirrorTag = path;
     Image3 = picture;
     Image4 = picture;
+    m_metadata = m_loadedMetadata = metadata;
+}
+
+void PictureSession::open(PictureFileCache& files, const QString& path, QSize cover) {
+    PictureMetadata metadata;
+    const PictureCopy picture = files.open(path, cover, &metadata);
+    open(picture, path, metadata);
+}
+
+void PictureSession::save(const QString& path, const SaveQualities& qualities) const {
+    writePictureFile(Image1.Bitmap(), path, qualities, m_metadata);
 }
 
 void PictureSession::step(SliderKind kind, float value) {
@@ -67,18 +81,28 @@ void PictureSession::revert() {
 
 void PictureSession::undo() {
     setWorking(Image4);
+    m_metadata = m_loadedMetadata;
 }
 
-void PictureSession::showThumbnailPicture(const QImage& picture) {
+void PictureSession::showThumbnailPicture(const QImage& picture, const PictureMetadata& metadata) {
     setWorking(picture);
     Image2 = picture;
+    m_metadata = metadata;
+}
+
+void PictureSession::showThumbnailPicture(PictureFileCache& files, const QString& path) {
+    PictureMetadata metadata;
+    const QImage picture = files.read(path, &metadata);
+    showThumbnailPicture(picture, metadata);
 }
 
 void PictureSession::replaceWorking(const PictureCopy& picture) {
     setWorking(picture);
+    m_metadata = {};
 }
 
 void PictureSession::showLiveFrame(const QImage& frame) {
+    m_metadata = {};
     if (m_view)
         m_view->showLive(frame);
     Image1.pauseWork();

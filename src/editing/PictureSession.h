@@ -4,6 +4,8 @@
 #include "editing/PictureCopy.h"
 #include "editing/SliderPipeline.h"
 #include "editing/WorkingView.h"
+#include "platform/pictureio/PictureMetadata.h"
+#include "platform/pictureio/SaveQuality.h"
 #include "platform/pixels/ImageBufferPool.h"
 
 #include <QImage>
@@ -12,6 +14,8 @@
 #include <utility>
 
 namespace quillane {
+
+class PictureFileCache;
 
 // The picture being viewed and edited: its copies and the rules that move pixels between
 // them. Every copy is a value with its colour space; no copy is a widget.
@@ -42,7 +46,11 @@ public:
 
     // A picture just read from the file at `path`: every copy becomes it (one still being
     // made shares its making).
-    void open(const PictureCopy& picture, const QString& path);
+    void open(const PictureCopy& picture, const QString& path,
+              const PictureMetadata& metadata = {});
+    // The same, read through `files` for a view whose whole-picture area is `cover`; throws
+    // FacilityError with nothing changed.
+    void open(PictureFileCache& files, const QString& path, QSize cover);
     // One step of a slider at `value`. Without a picture to start from nothing changes.
     void step(SliderKind kind, float value);
     void commit();
@@ -52,8 +60,18 @@ public:
     // The working picture becomes the as-loaded copy; the committed copy stays.
     void undo();
 
+    // Writes the working picture to `path` in the format of its extension, at the quality
+    // chosen for that format, with the metadata of the file it came from; throws
+    // FacilityError.
+    void save(const QString& path, const SaveQualities& qualities) const;
+    // The metadata of the file the working picture came from: the opened file's, a
+    // thumbnail's, none for a camera frame or a received picture; Undo brings the opened
+    // file's back with its picture.
+    const PictureMetadata& metadata() const { return m_metadata; }
+
     // The picture of a thumbnail's file: the working picture and the mirror, nothing else.
-    void showThumbnailPicture(const QImage& picture);
+    void showThumbnailPicture(const QImage& picture, const PictureMetadata& metadata = {});
+    void showThumbnailPicture(PictureFileCache& files, const QString& path);
     // A received picture or the command-line picture: the working picture only.
     void replaceWorking(const PictureCopy& picture);
     // A camera frame: the working picture only, drawn quickly while frames keep coming.
@@ -79,8 +97,10 @@ private:
     PictureCopy Image3; // the committed copy: what slider steps start from
     PictureCopy Image4; // the as-loaded copy: what Undo shows
     QString m_mirrorTag;
-    ImageBufferPool m_buffers; // flips write here, not into fresh memory
-    SliderPipeline m_steps;    // last: its worker stops before the copies go
+    PictureMetadata m_metadata;       // of the working picture's file
+    PictureMetadata m_loadedMetadata; // of the as-loaded copy's
+    ImageBufferPool m_buffers;        // flips write here, not into fresh memory
+    SliderPipeline m_steps;           // last: its worker stops before the copies go
 };
 
 } // namespace quillane

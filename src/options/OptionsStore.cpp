@@ -19,6 +19,19 @@ const QString kHeight = QStringLiteral("Height");
 const QString kWidth = QStringLiteral("Width");
 const QString kLocalUser = QStringLiteral("LocalUser");
 
+// The save quality of each format that takes one, in two fields each, added after the others
+// (an options file written before them gets them Null, which leaves the defaults).
+struct QualityFields {
+    QString quality;
+    QString lossless;
+    FormatQuality SaveQualities::*member;
+};
+const QualityFields kQualityFields[] = {
+    {QStringLiteral("WebpQuality"), QStringLiteral("WebpLossless"), &SaveQualities::webp},
+    {QStringLiteral("AvifQuality"), QStringLiteral("AvifLossless"), &SaveQualities::avif},
+    {QStringLiteral("JxlQuality"), QStringLiteral("JxlLossless"), &SaveQualities::jxl},
+};
+
 // Every operation lets the file go when it is done, also when it fails.
 struct ClosesTable {
     Table& table;
@@ -51,6 +64,25 @@ void readInt(const Table& table, const QString& field, int& into) {
         into = table.value(field).toInt();
 }
 
+// A quality outside 1..99 (a file edited by hand) leaves the default.
+void readQualities(const Table& table, SaveQualities& qualities) {
+    for (const QualityFields& fields : kQualityFields) {
+        FormatQuality& into = qualities.*fields.member;
+        int quality = 0;
+        readInt(table, fields.quality, quality);
+        if (quality >= kMinimumSaveQuality && quality <= kMaximumLossyQuality)
+            into.quality = quality;
+        readBool(table, fields.lossless, into.lossless);
+    }
+}
+
+void writeQualities(Table& table, const SaveQualities& qualities) {
+    for (const QualityFields& fields : kQualityFields) {
+        table.setValue(fields.quality, (qualities.*fields.member).quality);
+        table.setValue(fields.lossless, (qualities.*fields.member).lossless);
+    }
+}
+
 void writePlacement(Table& table, const StoredOptions& options) {
     table.setValue(kLeft, options.WINLEFT);
     table.setValue(kTop, options.WINTOP);
@@ -61,17 +93,22 @@ void writePlacement(Table& table, const StoredOptions& options) {
 } // namespace
 
 FieldDefs optionFields() {
-    return {{QStringLiteral("ID"), FieldType::AutoInc, 0, false},
-            {kStyle, FieldType::Text, 25, false},
-            {kStartPicture, FieldType::Text, 150, true},
-            {kUseHGrid, FieldType::Boolean, 0, false},
-            {kUseVGrid, FieldType::Boolean, 0, false},
-            {kLastUpdated, FieldType::DateTime, 0, false},
-            {kLeft, FieldType::Integer, 0, false},
-            {kTop, FieldType::Integer, 0, false},
-            {kHeight, FieldType::Integer, 0, false},
-            {kWidth, FieldType::Integer, 0, false},
-            {kLocalUser, FieldType::Text, 25, false}};
+    FieldDefs fields{{QStringLiteral("ID"), FieldType::AutoInc, 0, false},
+                     {kStyle, FieldType::Text, 25, false},
+                     {kStartPicture, FieldType::Text, 150, true},
+                     {kUseHGrid, FieldType::Boolean, 0, false},
+                     {kUseVGrid, FieldType::Boolean, 0, false},
+                     {kLastUpdated, FieldType::DateTime, 0, false},
+                     {kLeft, FieldType::Integer, 0, false},
+                     {kTop, FieldType::Integer, 0, false},
+                     {kHeight, FieldType::Integer, 0, false},
+                     {kWidth, FieldType::Integer, 0, false},
+                     {kLocalUser, FieldType::Text, 25, false}};
+    for (const QualityFields& quality : kQualityFields) {
+        fields.append({quality.quality, FieldType::Integer, 0, false});
+        fields.append({quality.lossless, FieldType::Boolean, 0, false});
+    }
+    return fields;
 }
 
 bool readOptionsRow(Table& table, StoredOptions& options) {
@@ -88,6 +125,7 @@ bool readOptionsRow(Table& table, StoredOptions& options) {
     readInt(table, kHeight, options.WINHEIGHT);
     readInt(table, kWidth, options.WINWIDTH);
     readText(table, kLocalUser, options.LOCAL_USER);
+    readQualities(table, options.SAVE_QUALITY);
     return true;
 }
 
@@ -100,6 +138,7 @@ void writeOptionsRow(Table& table, const StoredOptions& options, const QDateTime
     table.setValue(kLastUpdated, now);
     writePlacement(table, options);
     table.setValue(kLocalUser, options.LOCAL_USER);
+    writeQualities(table, options.SAVE_QUALITY);
     table.post();
 }
 

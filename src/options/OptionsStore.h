@@ -19,8 +19,8 @@ FieldDefs optionFields();
 // The options row is the table's first row by ID; these work on an open table and leave it
 // open, in the order by ID.
 
-// Reads the first row over the options: Style, StartPicture, UseHGrid, UseVGrid and LocalUser
-// only when not Null; Left, Top, Height and Width too, where a Null (never written by the
+// Reads the first row over the options: Style, StartPicture, UseHGrid, UseVGrid, LocalUser
+// and the save qualities only when not Null (a quality outside 1..99 is ignored too); Left, Top, Height and Width too, where a Null (never written by the
 // program) keeps the value rather than giving a window of no size. False, and the
 // options untouched, when the table holds no row.
 bool readOptionsRow(Table& table, StoredOptions& options);

@@ -7,6 +7,7 @@
 #include "platform/style/DeferredPage.h"
 #include "platform/style/DesignedTabs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <cmath>
@@ -52,6 +54,18 @@ QLineEdit* makeEdit(const char* name, QRect geometry, QWidget* parent) {
     edit->setGeometry(geometry);
     return edit;
 }
+
+// The formats of the quality rows, top to bottom.
+struct QualityFormat {
+    const char* name; // object names start with it
+    const char* label;
+    FormatQuality SaveQualities::*member;
+};
+constexpr QualityFormat kQualityFormats[] = {
+    {"Webp", "WebP:", &SaveQualities::webp},
+    {"Avif", "AVIF:", &SaveQualities::avif},
+    {"Jxl", "JPEG XL:", &SaveQualities::jxl},
+};
 
 } // namespace
 
@@ -157,8 +171,42 @@ void TSetOptn1::createOptionsTab() {
     Edit2->raise();
     // Tab leads from the tab bar through the fields, then on to OK, Cancel and Help.
     new DeferredPage(TabItem2, controls, TabControl1->tabBar(),
-                     {Edit1, ConnectBtn, Edit2, CMBUSERS, PairedBtn});
+                     QList<QWidget*>{Edit1, ConnectBtn, Edit2, CMBUSERS} +
+                         createQualityRows(controls) + QList<QWidget*>{PairedBtn});
     TabControl1->addTab(TabItem2, QStringLiteral("Options"));
+}
+
+// Below the designed fields: one row per format, its lossy quality and a lossless choice that
+// makes the quality moot (and greys it).
+QList<QWidget*> TSetOptn1::createQualityRows(QWidget* controls) {
+    qualityTitle = makeLabel("qualityTitle", "Quality of Saved Pictures", {24, 236, 265, 23},
+                             Qt::AlignHCenter, controls, true);
+    QList<QWidget*> tabStops;
+    int y = 262;
+    for (std::size_t row = 0; row < std::size(kQualityFormats); ++row, y += 28) {
+        const QualityFormat& format = kQualityFormats[row];
+        const QString name = QLatin1String(format.name);
+        const QString shown = QString::fromLatin1(format.label).chopped(1);
+        QualityRow& controlsOf = qualityRows[row];
+        controlsOf.label = makeLabel("", format.label, {10, y, 90, 22}, Qt::AlignRight, controls);
+        controlsOf.label->setObjectName(name + QStringLiteral("QualityLabel"));
+        controlsOf.quality = new QSpinBox(controls);
+        controlsOf.quality->setObjectName(name + QStringLiteral("Quality"));
+        controlsOf.quality->setGeometry(106, y, 64, 22);
+        controlsOf.quality->setRange(kMinimumSaveQuality, kMaximumLossyQuality);
+        controlsOf.quality->setAccessibleName(shown + QStringLiteral(" quality"));
+        controlsOf.quality->setToolTip(
+            QStringLiteral("1: smallest file; 99: closest to the picture"));
+        controlsOf.label->setBuddy(controlsOf.quality);
+        controlsOf.lossless = new QCheckBox(QStringLiteral("Lossless"), controls);
+        controlsOf.lossless->setObjectName(name + QStringLiteral("Lossless"));
+        controlsOf.lossless->setGeometry(186, y, 100, 22);
+        controlsOf.lossless->setAccessibleName(shown + QStringLiteral(" lossless"));
+        connect(controlsOf.lossless, &QCheckBox::toggled, controlsOf.quality,
+                &QWidget::setDisabled);
+        tabStops << controlsOf.quality << controlsOf.lossless;
+    }
+    return tabStops;
 }
 
 void TSetOptn1::connectHandlers() {
@@ -189,6 +237,11 @@ void TSetOptn1::showEvent(QShowEvent* event) {
 void TSetOptn1::FormShow() {
     Edit1->setText(m_host.options().STARTUP_PICTURE);
     Edit2->setText(m_host.options().LOCAL_USER);
+    for (std::size_t row = 0; row < std::size(kQualityFormats); ++row) {
+        const FormatQuality& stored = m_host.options().SAVE_QUALITY.*kQualityFormats[row].member;
+        qualityRows[row].quality->setValue(stored.quality);
+        qualityRows[row].lossless->setChecked(stored.lossless);
+    }
 }
 
 void TSetOptn1::resizeEvent(QResizeEvent* event) {
@@ -241,6 +294,9 @@ void TSetOptn1::OKBtnClick() {
     state.HGRIDLINES_FLG = false;
     state.LOCAL_USER = Edit2->text();
     state.STARTUP_PICTURE = Edit1->text();
+    for (std::size_t row = 0; row < std::size(kQualityFormats); ++row)
+        state.SAVE_QUALITY.*kQualityFormats[row].member = {qualityRows[row].quality->value(),
+                                                           qualityRows[row].lossless->isChecked()};
     m_host.SetOptions();
     m_host.UpDateOptionsFile();
     close();

@@ -5,7 +5,9 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
+class QSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -51,6 +53,14 @@ public:
     QLabel* Label11;
     QLineEdit* Edit2;
     QPushButton* PairedBtn;
+    // The quality of saved WebP, AVIF and JPEG XL pictures, in that order.
+    QLabel* qualityTitle;
+    struct QualityRow {
+        QLabel* label;
+        QSpinBox* quality;
+        QCheckBox* lossless;
+    };
+    QualityRow qualityRows[3];
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
     QPushButton* HelpBtn;
@@ -65,6 +75,7 @@ private:
     void createControls();
     void createStylesTab();
     void createOptionsTab();
+    QList<QWidget*> createQualityRows(QWidget* controls);
     void connectHandlers();
     template <class Sender, class Signal, class Handler>
     void on(Sender* sender, Signal signal, Handler handler);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pictureio/SaveQuality.h"
+
 #include <QString>
 
 namespace quillane {
@@ -17,6 +19,7 @@ struct StoredOptions {
     int WINHEIGHT = 0;
     int WINWIDTH = 0;
     QString LOCAL_USER; // user name shown to other devices
+    SaveQualities SAVE_QUALITY; // of the formats that take one (WebP, AVIF, JPEG XL)
 };
 
 } // namespace quillane

@@ -3,6 +3,7 @@
 // when the main window closes; a file that is no table is moved aside and said once.
 #include "AppFixture.h"
 #include "FileContents.h"
+#include "ImageCompare.h"
 #include "options/OptionsStore.h"
 #include "platform/style/StyleManager.h"
 #include "platform/table/Table.h"
@@ -135,6 +136,7 @@ private slots:
             m.options().WINTOP = 90;
             m.options().WINHEIGHT = 600;
             m.options().WINWIDTH = 700;
+            m.options().SAVE_QUALITY = {{40, false}, {75, true}, {12, false}};
             m.UpDateOptionsFile();
         }
         ProgramRun second;
@@ -142,6 +144,7 @@ private slots:
         QCOMPARE(m.options().STYLE_NAME, QString("Test.Style"));
         QCOMPARE(styleInForce(), QString::fromUtf8(sheet));
         QVERIFY(!m.options().HGRIDLINES_FLG && !m.options().VGRIDLINES_FLG);
+        QCOMPARE(m.options().SAVE_QUALITY, (SaveQualities{{40, false}, {75, true}, {12, false}}));
         // Placement: left, top and the outer size, frame included.
         QCOMPARE(m.frameGeometry(), QRect(120, 90, 700, 600));
         // The start-up picture goes through the picture loading: caption, thumbnail, copies.
@@ -171,6 +174,74 @@ private slots:
         QCOMPARE(m.options().WINHEIGHT, 590);
         QCOMPARE(m.options().WINWIDTH, 650);
         QCOMPARE(m.frameGeometry(), QRect(50, 70, 650, 590));
+    }
+
+    // An options file written before the save qualities existed loads as it is, its values
+    // kept and the qualities at their defaults, and takes them from then on; a quality out of
+    // range (a file edited by hand) leaves the default.
+    void olderOptionsFileGainsTheQualities() {
+        WorkFolder folder;
+        const QString file = folder.path("Options.cds");
+        {
+            Table table;
+            table.setFileName(file);
+            table.create(optionFields().first(11)); // up to LocalUser
+            table.append();
+            table.setValue("Style", "Old.Style");
+            table.setValue("LocalUser", "Bo");
+            table.setValue("Width", 640);
+            table.post();
+        }
+        {
+            ProgramRun run;
+            TMain1& m = run.main();
+            QVERIFY2(run.ui.errors.isEmpty(), qPrintable(run.ui.errors.join('\n')));
+            QCOMPARE(m.options().STYLE_NAME, QString("Old.Style"));
+            QCOMPARE(m.options().LOCAL_USER, QString("Bo"));
+            QCOMPARE(m.options().WINWIDTH, 640);
+            QCOMPARE(m.options().SAVE_QUALITY, SaveQualities{});
+            QCOMPARE(SaveQualities{}.webp, (FormatQuality{90, false}));
+            m.options().SAVE_QUALITY.jxl = {55, true};
+            m.UpDateOptionsFile();
+        }
+        QVERIFY(!QFile::exists(file + ".damaged"));
+        {
+            OptionsFile stored(file);
+            QCOMPARE(stored.rows(), 1);
+            QCOMPARE(stored.value("JxlQuality").toInt(), 55);
+            stored.table.edit();
+            stored.table.setValue("WebpQuality", 250);
+            stored.table.setValue("AvifQuality", 0);
+            stored.table.post();
+        }
+        ProgramRun run;
+        QCOMPARE(run.main().options().SAVE_QUALITY,
+                 (SaveQualities{{90, false}, {90, false}, {55, true}}));
+    }
+
+    // Save writes WebP, AVIF and JPEG XL at the qualities of the options: lossless gives the
+    // picture back unchanged.
+    void saveUsesTheChosenQuality() {
+        WorkFolder folder;
+        const QString source = folder.path("source.png");
+        writePicture(source, 64, 48, 5);
+        ProgramRun run;
+        TMain1& m = run.main();
+        m.openPicture(source);
+        const QImage shown = m.session().working().Bitmap();
+        m.options().SAVE_QUALITY = {{10, false}, {90, true}, {90, true}};
+        for (const char* name : {"lossy.webp", "lossless.avif", "lossless.jxl"}) {
+            run.ui.saveAnswers << folder.path(name);
+            QTest::mouseClick(m.ToolBar2->SaveBtn, Qt::LeftButton);
+        }
+        QVERIFY2(run.ui.errors.isEmpty(), qPrintable(run.ui.errors.join('\n')));
+        const auto difference = [&](const char* name) {
+            const QImage back = m.readPictureFile(folder.path(name));
+            return maxChannelDifference(back, shown);
+        };
+        QVERIFY(difference("lossy.webp") > 0);
+        QCOMPARE(difference("lossless.avif"), 0);
+        QCOMPARE(difference("lossless.jxl"), 0);
     }
 
     // Only the first row by ID counts; a missing style or start-up picture changes nothing.

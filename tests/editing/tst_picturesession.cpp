@@ -240,6 +240,31 @@ private slots:
         QCOMPARE(session.committed().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     }
 
+    // The metadata a save writes is that of the working picture's file: edits keep it, a
+    // camera frame or a received picture has none, a thumbnail's picture its own (none
+    // here), and Undo brings the opened file's back with its pixels.
+    void metadataFollowsTheWorkingPicture_data() {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("edits") << words("contrast=1.3 commit flip rotate=20") << true;
+        QTest::newRow("received picture") << words("frame") << false;
+        QTest::newRow("camera frame") << words("live") << false;
+        QTest::newRow("undo after a frame") << words("live frame undo") << true;
+        QTest::newRow("thumbnail") << words("thumbnail") << false;
+    }
+    void metadataFollowsTheWorkingPicture() {
+        QFETCH(QStringList, script);
+        QFETCH(bool, kept);
+        PictureMetadata metadata;
+        metadata.exif = QByteArray("II*\0", 4);
+        metadata.fields = {{"camera", "QX-7"}};
+        PictureSession session;
+        session.open(picture(), "/pictures/tagged.jpg", metadata);
+        for (const QString& operation : script)
+            run(session, operation);
+        QCOMPARE(session.metadata(), kept ? metadata : PictureMetadata());
+    }
+
     // Every slider over its whole range on pictures of awkward shapes: never empty, no failure.
     void slidersOnOddShapes_data() {
         QTest::addColumn<QSize>("size");

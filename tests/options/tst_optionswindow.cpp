@@ -10,12 +10,14 @@
 #include "platform/link/LinkIdentity.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -163,9 +165,10 @@ private slots:
         QTabBar* bar = o->TabControl1->tabBar();
         bar->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), bar);
-        const QList<QWidget*> expected{o->Edit1,     o->ConnectBtn, o->Edit2,
-                                       o->CMBUSERS,  o->PairedBtn,  o->OKBtn,
-                                       o->CancelBtn, o->HelpBtn,    bar};
+        QList<QWidget*> expected{o->Edit1, o->ConnectBtn, o->Edit2, o->CMBUSERS};
+        for (const auto& row : o->qualityRows)
+            expected << row.quality << row.lossless;
+        expected << o->PairedBtn << o->OKBtn << o->CancelBtn << o->HelpBtn << bar;
         QList<QWidget*> visited;
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -284,6 +287,39 @@ private slots:
         QCOMPARE(o.host.main.STARTUP_PICTURE, QString("/no/such/picture.png"));
         QVERIFY(!o.host.main.HGRIDLINES_FLG && !o.host.main.VGRIDLINES_FLG);
         QVERIFY(!o->isVisible());
+    }
+
+    // The quality rows show the stored choices at each opening; OK stores what they hold,
+    // Cancel nothing; a lossless choice greys the quality it keeps.
+    void qualityRowsShowAndStoreTheChoices() {
+        Options o;
+        o.host.main.SAVE_QUALITY = {{35, false}, {60, true}, {90, false}};
+        o.open();
+        o->TabControl1->setCurrentWidget(o->TabItem2);
+        const auto& rows = o->qualityRows;
+        QCOMPARE(rows[0].quality->value(), 35);
+        QVERIFY(!rows[0].lossless->isChecked() && rows[0].quality->isEnabled());
+        QCOMPARE(rows[1].quality->value(), 60);
+        QVERIFY(rows[1].lossless->isChecked() && !rows[1].quality->isEnabled());
+        QCOMPARE(rows[2].label->text(), QString("JPEG XL:"));
+        QCOMPARE(rows[2].quality->accessibleName(), QString("JPEG XL quality"));
+        QCOMPARE(rows[2].lossless->accessibleName(), QString("JPEG XL lossless"));
+        for (const auto& row : rows)
+            QVERIFY(row.quality->geometry().top() > o->Edit2->geometry().bottom());
+
+        rows[0].lossless->click();
+        rows[1].lossless->click();
+        rows[2].quality->setValue(150); // clamped to the lossy range
+        QTest::mouseClick(o->CancelBtn, Qt::LeftButton);
+        QCOMPARE(o.host.main.SAVE_QUALITY, (SaveQualities{{35, false}, {60, true}, {90, false}}));
+
+        o.open();
+        QVERIFY(!rows[0].lossless->isChecked()); // the stored choice again
+        rows[0].lossless->click();
+        rows[1].lossless->click();
+        rows[2].quality->setValue(150);
+        QTest::mouseClick(o->OKBtn, Qt::LeftButton);
+        QCOMPARE(o.host.main.SAVE_QUALITY, (SaveQualities{{35, true}, {60, false}, {99, false}}));
     }
 
     // A double click on the picture field asks for a picture with the open dialog's filter,

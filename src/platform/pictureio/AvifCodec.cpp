@@ -102,7 +102,8 @@ QImage decodeAvifPicture(QIODevice& device, const PictureFormat&, qint64 pixelBu
     return decodeAvif(bytes.data(), bytes.size(), pixelBudget, buffers);
 }
 
-bool encodeAvif(const QImage& picture, QIODevice& device, int quality) {
+bool encodeAvif(const QImage& picture, QIODevice& device, int quality,
+                const PictureMetadata& metadata) {
     if (picture.isNull())
         return false;
     const bool lossless = quality >= kLosslessSaveQuality;
@@ -125,6 +126,15 @@ bool encodeAvif(const QImage& picture, QIODevice& device, int quality) {
     if (!icc.isEmpty())
         avifImageSetProfileICC(image.get(), reinterpret_cast<const uint8_t*>(icc.constData()),
                                std::size_t(icc.size()));
+    // libavif finds the TIFF header in the EXIF block itself.
+    if (!metadata.exif.isEmpty())
+        avifImageSetMetadataExif(image.get(),
+                                 reinterpret_cast<const uint8_t*>(metadata.exif.constData()),
+                                 std::size_t(metadata.exif.size()));
+    if (!metadata.xmp.isEmpty())
+        avifImageSetMetadataXMP(image.get(),
+                                reinterpret_cast<const uint8_t*>(metadata.xmp.constData()),
+                                std::size_t(metadata.xmp.size()));
 
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, image.get());

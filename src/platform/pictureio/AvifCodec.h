@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pictureio/PictureMetadata.h"
+
 #include <QImage>
 #include <cstddef>
 
@@ -19,7 +21,8 @@ QImage decodeAvif(const uchar* data, std::size_t size, qint64 pixelBudget,
                   PixelBufferProvider* buffers = nullptr);
 
 // Writes the picture at `quality` (SaveQuality.h; 100: lossless, 4:4:4 without a colour
-// transform), its alpha losslessly, its colour profile embedded; false on failure.
-bool encodeAvif(const QImage& image, QIODevice& device, int quality);
+// transform), its alpha losslessly, its colour profile, EXIF and XMP embedded; false on failure.
+bool encodeAvif(const QImage& image, QIODevice& device, int quality,
+                const PictureMetadata& metadata = {});
 
 } // namespace quillane

@@ -174,7 +174,8 @@ bool fullSizeSound(const decoderprotocol::Reply& reply, QSize cover, qint64 pixe
 DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extension,
                                                qint64 pixelBudget,
                                                std::chrono::milliseconds timeLimit, QImage& picture,
-                                               QSize cover, QSize* fullSize) {
+                                               QSize cover, QSize* fullSize,
+                                               PictureMetadata* metadata) {
     // A helper that died while waiting (killed from outside, say) is replaced first.
     if (m_pid > 0 && hasExited())
         retire(false);
@@ -188,7 +189,7 @@ DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extens
         if (m_abandoned) // abandoned before the helper could be signalled
             return Outcome::Unavailable;
         const Outcome outcome =
-            exchange(fileFd, extension, pixelBudget, timeLimit, picture, cover, fullSize);
+            exchange(fileFd, extension, pixelBudget, timeLimit, picture, cover, fullSize, metadata);
         const std::lock_guard lock(m_busyMutex);
         m_busyPid = -1;
         return outcome;
@@ -207,7 +208,8 @@ DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extens
 DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& extension,
                                                  qint64 pixelBudget,
                                                  std::chrono::milliseconds timeLimit,
-                                                 QImage& picture, QSize cover, QSize* fullSize) {
+                                                 QImage& picture, QSize cover, QSize* fullSize,
+                                                 PictureMetadata* metadata) {
     const QDeadlineTimer deadline(timeLimit);
     Request request;
     request.pixelBudget = pixelBudget;
@@ -237,21 +239,38 @@ DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& exte
 
     const qint64 lineBytes = qint64(reply.width) * 4;
     const std::size_t pixelBytes = std::size_t(reply.bytesPerLine) * std::size_t(reply.height);
-    const bool sound = reply.magic == kReplyMagic && reply.status == Decoded && pixelsFd >= 0 &&
-                       reply.width > 0 && reply.height > 0 &&
-                       qint64(reply.width) * reply.height <= pixelBudget &&
-                       reply.bytesPerLine >= lineBytes && reply.bytesPerLine % 4 == 0 &&
-                       reply.profileBytes >= 0 && reply.profileBytes <= kMaxProfileBytes &&
-                       hasSealedSize(pixelsFd, pixelBytes + std::size_t(reply.profileBytes)) &&
-                       fullSizeSound(reply, cover, pixelBudget);
+    // The helper is not trusted either: every size is checked against its bound before use.
+    const auto within = [](qint64 bytes, qint64 bound) { return bytes >= 0 && bytes <= bound; };
+    const bool sound =
+        reply.magic == kReplyMagic && reply.status == Decoded && pixelsFd >= 0 && reply.width > 0 &&
+        reply.height > 0 && qint64(reply.width) * reply.height <= pixelBudget &&
+        reply.bytesPerLine >= lineBytes && reply.bytesPerLine % 4 == 0 &&
+        within(reply.profileBytes, kMaxProfileBytes) && within(reply.exifBytes, kMaxExifBytes) &&
+        within(reply.xmpBytes, kMaxXmpBytes) && within(reply.fieldsBytes, kMaxFieldBytes) &&
+        hasSealedSize(pixelsFd, pixelBytes + std::size_t(reply.profileBytes + reply.exifBytes +
+                                                         reply.xmpBytes + reply.fieldsBytes)) &&
+        fullSizeSound(reply, cover, pixelBudget);
     if (sound) {
         picture =
             mapSharedPicture(pixelsFd, reply.width, reply.height, qsizetype(reply.bytesPerLine),
                              QImage::Format_ARGB32_Premultiplied);
+        std::size_t offset = pixelBytes;
+        const auto next = [&](qint64 bytes) {
+            const QByteArray block =
+                bytes > 0 ? readSharedBytes(pixelsFd, offset, std::size_t(bytes)) : QByteArray();
+            offset += std::size_t(bytes);
+            return block;
+        };
         // The pixels keep the file's values; their colour space says how to show them.
-        if (!picture.isNull() && reply.profileBytes > 0)
-            picture.setColorSpace(QColorSpace::fromIccProfile(
-                readSharedBytes(pixelsFd, pixelBytes, std::size_t(reply.profileBytes))));
+        const QByteArray profile = next(reply.profileBytes);
+        if (!picture.isNull() && !profile.isEmpty())
+            picture.setColorSpace(QColorSpace::fromIccProfile(profile));
+        PictureMetadata received;
+        received.exif = next(reply.exifBytes);
+        received.xmp = next(reply.xmpBytes);
+        received.fields = decodeMetadataFields(next(reply.fieldsBytes));
+        if (metadata)
+            *metadata = received;
     }
     if (pixelsFd >= 0)
         close(pixelsFd);

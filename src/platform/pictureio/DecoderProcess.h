@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pictureio/PictureMetadata.h"
+
 #include <QImage>
 #include <QString>
 #include <atomic>
@@ -32,9 +34,10 @@ public:
     // Decodes the open regular file `fileFd` with the decoder of `extension`. With a `cover`
     // box, a picture that can be reduced cheaply comes back reduced to about that box
     // (decodePictureReduced); `fullSize`, when given, is set to the whole picture's size.
+    // With Decoded, `metadata` (when given) gets what the helper read of the file's metadata.
     Outcome decode(int fileFd, const QString& extension, qint64 pixelBudget,
                    std::chrono::milliseconds timeLimit, QImage& picture, QSize cover = {},
-                   QSize* fullSize = nullptr);
+                   QSize* fullSize = nullptr, PictureMetadata* metadata = nullptr);
 
     // May be called from any thread: ends the decode under way (its helper is killed) and
     // makes every later one fail at once, for a decoder that is no longer wanted.
@@ -52,7 +55,7 @@ private:
     int retire(bool kill);
     Outcome exchange(int fileFd, const QString& extension, qint64 pixelBudget,
                      std::chrono::milliseconds timeLimit, QImage& picture, QSize cover,
-                     QSize* fullSize);
+                     QSize* fullSize, PictureMetadata* metadata);
 
     std::mutex m_busyMutex;
     pid_t m_busyPid = -1; // the helper while it decodes (not yet collected)

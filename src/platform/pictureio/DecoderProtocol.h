@@ -32,8 +32,9 @@ enum Status : qint32 { Decoded = 0, NotAPicture = 1 };
 inline constexpr qint64 kMaxProfileBytes = 4 << 20;
 
 // With Decoded, the message carries a sealed memfd of at least bytesPerLine * height +
-// profileBytes bytes: premultiplied ARGB32 lines, then the picture's ICC colour profile
-// (none when profileBytes is 0).
+// profileBytes + exifBytes + xmpBytes + fieldsBytes bytes: premultiplied ARGB32 lines, then
+// the picture's ICC colour profile, its EXIF block, its XMP packet and the panel's fields
+// (PictureMetadata.h), each absent when its size is 0.
 struct Reply {
     quint32 magic = kReplyMagic;
     qint32 status = NotAPicture;
@@ -43,6 +44,9 @@ struct Reply {
     qint64 profileBytes = 0;
     qint32 fullWidth = 0; // the picture's size at full resolution (upright)
     qint32 fullHeight = 0;
+    qint64 exifBytes = 0;
+    qint64 xmpBytes = 0;
+    qint64 fieldsBytes = 0;
 };
 
 // Sends one message with an optional descriptor (-1 for none). False when the peer is gone.

@@ -1,5 +1,6 @@
 #include "platform/pictureio/DecoderService.h"
 #include "platform/pictureio/DecoderProtocol.h"
+#include "platform/pictureio/MetadataReading.h"
 #include "platform/pictureio/PictureDecoding.h"
 #include "platform/pictureio/PictureFormats.h"
 #include "platform/pictureio/SharedPixels.h"
@@ -69,6 +70,19 @@ TestFault testFaultOf(int fileFd) {
     return TestFault::None;
 }
 
+// The file's metadata, read once its pixels have decoded; none when it cannot be mapped.
+PictureMetadata metadataOf(int fileFd) {
+    QFile file;
+    if (!file.open(fileFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || file.size() <= 0)
+        return {};
+    const uchar* bytes = file.map(0, file.size());
+    if (!bytes)
+        return {};
+    PictureMetadata metadata = readPictureMetadata(bytes, file.size());
+    file.unmap(const_cast<uchar*>(bytes));
+    return metadata;
+}
+
 QImage decodeRequest(const Request& request, int fileFd, SharedBuffers& buffers, qint64 memoryCap,
                      QSize& fullSize) {
     switch (testFaultOf(fileFd)) {
@@ -102,7 +116,8 @@ QImage decodeRequest(const Request& request, int fileFd, SharedBuffers& buffers,
 
 // Sends the picture; its pixels go in shared memory, copied there only if the decoder did
 // not write them there itself.
-void sendPicture(int socket, const QImage& image, QSize fullSize, const SharedBuffers& buffers) {
+void sendPicture(int socket, const QImage& image, QSize fullSize, const SharedBuffers& buffers,
+                 const PictureMetadata& metadata) {
     Reply reply;
     int fd = buffers.descriptorOf(image);
     int ownFd = -1;
@@ -127,15 +142,25 @@ void sendPicture(int socket, const QImage& image, QSize fullSize, const SharedBu
     // converts only what it shows. A profile that cannot follow leaves the picture untagged.
     QByteArray profile =
         image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
-    if (profile.size() > kMaxProfileBytes ||
-        !writeSharedBytes(fd, std::size_t(bytesPerLine) * std::size_t(image.height()), profile))
+    if (profile.size() > kMaxProfileBytes)
         profile.clear();
+    // Then the metadata, each block in turn; one that cannot follow is left behind.
+    std::size_t offset = std::size_t(bytesPerLine) * std::size_t(image.height());
+    const auto append = [&](const QByteArray& bytes) -> qint64 {
+        if (bytes.isEmpty() || !writeSharedBytes(fd, offset, bytes))
+            return 0;
+        offset += std::size_t(bytes.size());
+        return bytes.size();
+    };
+    reply.profileBytes = append(profile);
+    reply.exifBytes = append(metadata.exif);
+    reply.xmpBytes = append(metadata.xmp);
+    reply.fieldsBytes = append(encodeMetadataFields(metadata.fields));
     if (sealSharedMemorySize(fd)) {
         reply.status = Decoded;
         reply.width = image.width();
         reply.height = image.height();
         reply.bytesPerLine = bytesPerLine;
-        reply.profileBytes = profile.size();
         reply.fullWidth = fullSize.width();
         reply.fullHeight = fullSize.height();
     }
@@ -167,6 +192,7 @@ int serveDecodeRequests(int socket, qint64 memoryCap) {
             return received == 0 ? 0 : 2;
         QImage image;
         QSize fullSize;
+        PictureMetadata metadata;
         SharedBuffers buffers;
         if (request.magic == kRequestMagic && fileFd >= 0) {
             try {
@@ -174,6 +200,8 @@ int serveDecodeRequests(int socket, qint64 memoryCap) {
             } catch (const std::bad_alloc&) {
                 image = QImage(); // over the memory limit: this file is not a picture for us
             }
+            if (!image.isNull())
+                metadata = metadataOf(fileFd);
         }
         if (fileFd >= 0)
             close(fileFd);
@@ -183,7 +211,7 @@ int serveDecodeRequests(int socket, qint64 memoryCap) {
                 return 0;
             continue;
         }
-        sendPicture(socket, image, fullSize, buffers);
+        sendPicture(socket, image, fullSize, buffers, metadata);
     }
 }
 

@@ -154,7 +154,27 @@ QImage decodeJxlPicture(QIODevice& device, const PictureFormat&, qint64 pixelBud
     return decodeJxl(bytes.data(), bytes.size(), pixelBudget, buffers);
 }
 
-bool encodeJxl(const QImage& picture, QIODevice& device, int quality) {
+// The EXIF block goes in an "Exif" box after the offset of its TIFF header (0 here), the
+// XMP packet in an "xml " box.
+static bool addMetadataBoxes(JxlEncoder* encoder, const PictureMetadata& metadata) {
+    if (metadata.exif.isEmpty() && metadata.xmp.isEmpty())
+        return true;
+    if (JxlEncoderUseBoxes(encoder) != JXL_ENC_SUCCESS)
+        return false;
+    const auto add = [&](const char* type, const QByteArray& payload) {
+        return payload.isEmpty() ||
+               JxlEncoderAddBox(encoder, type,
+                                reinterpret_cast<const uint8_t*>(payload.constData()),
+                                std::size_t(payload.size()), JXL_FALSE) == JXL_ENC_SUCCESS;
+    };
+    const bool added =
+        add("Exif", QByteArray(4, '\0') + metadata.exif) && add("xml ", metadata.xmp);
+    JxlEncoderCloseBoxes(encoder);
+    return added;
+}
+
+bool encodeJxl(const QImage& picture, QIODevice& device, int quality,
+               const PictureMetadata& metadata) {
     if (picture.isNull())
         return false;
     const bool lossless = quality >= kLosslessSaveQuality;
@@ -179,7 +199,8 @@ bool encodeJxl(const QImage& picture, QIODevice& device, int quality) {
     info.alpha_bits = alpha ? 8 : 0;
     info.num_extra_channels = alpha ? 1 : 0;
     info.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
-    if (JxlEncoderSetBasicInfo(encoder.get(), &info) != JXL_ENC_SUCCESS)
+    if (JxlEncoderSetBasicInfo(encoder.get(), &info) != JXL_ENC_SUCCESS ||
+        !addMetadataBoxes(encoder.get(), metadata))
         return false;
     const QByteArray icc =
         picture.colorSpace().isValid() ? picture.colorSpace().iccProfile() : QByteArray();

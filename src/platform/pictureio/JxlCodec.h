@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pictureio/PictureMetadata.h"
+
 #include <QImage>
 #include <cstddef>
 
@@ -19,7 +21,9 @@ QImage decodeJxl(const uchar* data, std::size_t size, qint64 pixelBudget,
                  PixelBufferProvider* buffers = nullptr);
 
 // Writes the picture at `quality` (SaveQuality.h; 100: lossless), its alpha losslessly, its
+// EXIF and XMP in boxes of their own, its
 // colour profile embedded; false on failure.
-bool encodeJxl(const QImage& image, QIODevice& device, int quality);
+bool encodeJxl(const QImage& image, QIODevice& device, int quality,
+               const PictureMetadata& metadata = {});
 
 } // namespace quillane

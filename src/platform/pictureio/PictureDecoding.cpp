@@ -4,8 +4,10 @@
 #include "platform/pictureio/JpegXrCodec.h"
 #include "platform/pictureio/PictureCodecs.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 #include <cmath>
 
 namespace quillane {
@@ -24,6 +26,20 @@ QImage toPremultiplied(QImage image) {
     return image;
 }
 
+// The picture turned and mirrored as its file's orientation says, its colour space kept.
+QImage turned(QImage image, QImageIOHandler::Transformations turn) {
+    if (turn == QImageIOHandler::TransformationNone)
+        return image;
+    const QColorSpace space = image.colorSpace();
+    // Mirrored in both directions and then turned a quarter is the three-quarter turn too.
+    QImage result = image.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                                   turn.testFlag(QImageIOHandler::TransformationFlip));
+    if (turn.testFlag(QImageIOHandler::TransformationRotate90))
+        result = result.transformed(QTransform().rotate(90));
+    result.setColorSpace(space);
+    return result;
+}
+
 QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBudget,
                     PixelBufferProvider* buffers) {
     const qint64 start = device.pos();
@@ -31,7 +47,8 @@ QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBud
     // The decoder follows the extension: a file whose content is another format is an error.
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(true);
+    // Turned below, as the file says: Qt's own turning drops the colour space.
+    reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > pixelBudget)
         return {};
@@ -45,6 +62,7 @@ QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBud
         image = buffers->allocate(size, format); // Qt's decoders fill an image of their size
     if (!reader.read(&image) || image.isNull())
         return {};
+    image = turned(std::move(image), reader.transformation());
     // The values stay as the file has them; only what is shown is converted (for the screen).
     if (extension == QLatin1String("png"))
         image.setColorSpace(pngColourSpace(image.colorSpace(), device, start));
@@ -66,7 +84,8 @@ QImage decodeReducedJpeg(QIODevice& device, const QString& extension, qint64 pix
     QImageReader reader(&device, extension.toLatin1());
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(true);
+    // Turned below, as the file says: Qt's own turning drops the colour space.
+    reader.setAutoTransform(false);
     const QSize size = reader.size();
     // The whole picture's budget rules even when only a reduction of it is decoded.
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > pixelBudget)
@@ -83,6 +102,7 @@ QImage decodeReducedJpeg(QIODevice& device, const QString& extension, qint64 pix
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return {};
+    image = turned(std::move(image), reader.transformation());
     return toPremultiplied(std::move(image));
 }
 

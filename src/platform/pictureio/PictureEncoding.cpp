@@ -154,13 +154,15 @@ bool encodeIcon(const QImage& picture, QIODevice& device) {
     return writeWithQt(icon, "ico", device);
 }
 
-bool encodePicture(const QImage& image, const QString& extension, QIODevice& device, int quality) {
+bool encodePicture(const QImage& image, const QString& extension, QIODevice& device, int quality,
+                   const PictureMetadata& metadata) {
     const PictureFormat* format = findPictureFormat(extension);
     if (image.isNull() || !format)
         return false;
     if (format->encodeAtQuality)
         return format->encodeAtQuality(
-            image, device, std::clamp(quality, kMinimumSaveQuality, kLosslessSaveQuality));
+            image, device, std::clamp(quality, kMinimumSaveQuality, kLosslessSaveQuality),
+            format->metadata == PictureFormat::Metadata::ByEncoder ? metadata : PictureMetadata());
     return format->encode && format->encode(image, device);
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/pictureio/PictureMetadata.h"
 #include "platform/pictureio/SaveQuality.h"
 
 class QIODevice;
@@ -22,8 +23,10 @@ namespace quillane {
 // Colour: png, jpg, jpeg, tif, tiff, wmp, webp, avif and jxl get the pixel values as they are,
 // with the picture's colour profile embedded (none for an untagged picture); bmp, gif and ico
 // carry no profile, so the values are converted to sRGB first.
+// `metadata` reaches the formats whose encoder writes it (avif, jxl); the others get theirs
+// afterwards, from writePictureFile.
 bool encodePicture(const QImage& image, const QString& extension, QIODevice& device,
-                   int quality = kDefaultSaveQuality);
+                   int quality = kDefaultSaveQuality, const PictureMetadata& metadata = {});
 
 // True when some pixel is not fully opaque.
 bool hasTransparentPixels(const QImage& image);

@@ -2,6 +2,7 @@
 #include "platform/pictureio/AvifCodec.h"
 #include "platform/pictureio/JxlCodec.h"
 #include "platform/pictureio/PictureCodecs.h"
+#include "platform/pictureio/PictureMetadata.h"
 #include "platform/pictureio/WebpCodec.h"
 
 #include <QStringList>
@@ -15,21 +16,22 @@ namespace {
 // written but not offered in the dialogs. The formats added to them follow from
 // kFirstAddedFormat on: their dialog entries come after the designed ones, whose texts and
 // numbers stay as they are.
+using Metadata = PictureFormat::Metadata;
 constexpr PictureFormat kFormats[] = {
     {"bmp", "Bitmap", "bmp", decodeWithQtPlugin, encodeBmp},
     {"ico", "Icon", "ico", decodeWithQtPlugin, encodeIcon},
-    {"jpg", "Jpg", "jpg", decodeWithQtPlugin, encodeJpeg},
-    {"jpeg", "Jpeg", "jpeg", decodeWithQtPlugin, encodeJpeg},
-    {"png", "Png", "png", decodeWithQtPlugin, encodePng},
+    {"jpg", "Jpg", "jpg", decodeWithQtPlugin, encodeJpeg, nullptr, Metadata::Written},
+    {"jpeg", "Jpeg", "jpeg", decodeWithQtPlugin, encodeJpeg, nullptr, Metadata::Written},
+    {"png", "Png", "png", decodeWithQtPlugin, encodePng, nullptr, Metadata::Written},
     {"gif", "Gif", "gif", decodeWithQtPlugin, encodeGif},
-    {"tif", "Tif", "tif", decodeWithQtPlugin, encodeTiff},
+    {"tif", "Tif", "tif", decodeWithQtPlugin, encodeTiff, nullptr, Metadata::Written},
     {"wmp", "Wmp", nullptr, decodeJpegXrPicture, encodeWmp},
-    {"tiff", nullptr, "tiff", decodeWithQtPlugin, encodeTiff},
-    {"webp", "Webp", "webp", decodeWithQtPlugin, nullptr, encodeWebp},
-    {"avif", "Avif", nullptr, decodeAvifPicture, nullptr, encodeAvif},
+    {"tiff", nullptr, "tiff", decodeWithQtPlugin, encodeTiff, nullptr, Metadata::Written},
+    {"webp", "Webp", "webp", decodeWithQtPlugin, nullptr, encodeWebp, Metadata::Written},
+    {"avif", "Avif", nullptr, decodeAvifPicture, nullptr, encodeAvif, Metadata::ByEncoder},
     {"heic", "Heic", nullptr, decodeHeifPicture, nullptr},
     {"heif", "Heif", nullptr, decodeHeifPicture, nullptr},
-    {"jxl", "Jxl", nullptr, decodeJxlPicture, nullptr, encodeJxl},
+    {"jxl", "Jxl", nullptr, decodeJxlPicture, nullptr, encodeJxl, Metadata::ByEncoder},
 };
 constexpr std::size_t kFirstAddedFormat = 9;
 static_assert(std::string_view(kFormats[kFirstAddedFormat - 1].extension) == "tiff");

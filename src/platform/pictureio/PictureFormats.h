@@ -10,6 +10,7 @@ class QImage;
 namespace quillane {
 
 class PixelBufferProvider;
+struct PictureMetadata;
 
 // Pictures larger than this many pixels are refused: enough for any camera photo, small
 // enough that a hostile header cannot make us allocate gigabytes.
@@ -29,8 +30,16 @@ struct PictureFormat {
     using Decoder = QImage (*)(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
                                PixelBufferProvider* buffers);
     using Encoder = bool (*)(const QImage& image, QIODevice& device);
-    // An encoder that takes the quality the user chose (SaveQuality.h).
-    using QualityEncoder = bool (*)(const QImage& image, QIODevice& device, int quality);
+    // An encoder that takes the quality the user chose (SaveQuality.h), and the metadata
+    // where the format keeps it through its encoder.
+    using QualityEncoder = bool (*)(const QImage& image, QIODevice& device, int quality,
+                                    const PictureMetadata& metadata);
+    // How a saved file gets the metadata of the picture's file.
+    enum class Metadata {
+        None,     // the format carries none (or none we can write)
+        Written,  // written into the encoded file afterwards (MetadataWriting.h)
+        ByEncoder // passed to encodeAtQuality
+    };
 
     const char* extension;   // lower case, without the dot
     const char* dialogLabel; // the entry in the open and save dialogs; nullptr: not offered
@@ -38,6 +47,7 @@ struct PictureFormat {
     Decoder decode;          // nullptr: cannot be read
     Encoder encode;          // nullptr: written with encodeAtQuality, or not at all
     QualityEncoder encodeAtQuality = nullptr;
+    Metadata metadata = Metadata::None;
 };
 
 // Every format, in the order of the dialogs' entries.

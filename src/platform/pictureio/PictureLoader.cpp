@@ -67,12 +67,13 @@ qint64 PictureLoader::helperProcessId() const {
     return m_decoder->processId();
 }
 
-QImage PictureLoader::load(const QString& path) {
+QImage PictureLoader::load(const QString& path, PictureMetadata* metadata) {
     QSize fullSize;
-    return loadReduced(path, QSize(), fullSize);
+    return loadReduced(path, QSize(), fullSize, metadata);
 }
 
-QImage PictureLoader::loadReduced(const QString& path, QSize cover, QSize& fullSize) {
+QImage PictureLoader::loadReduced(const QString& path, QSize cover, QSize& fullSize,
+                                  PictureMetadata* metadata) {
     const auto fail = [&]() -> QImage {
         ++m_statistics.failures;
         throw FacilityError(loadErrorMessage(path));
@@ -87,15 +88,16 @@ QImage PictureLoader::loadReduced(const QString& path, QSize cover, QSize& fullS
     if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return fail();
 
-    return decode(file.fd, extension, path, cover, &fullSize);
+    return decode(file.fd, extension, path, cover, &fullSize, metadata);
 }
 
-QImage PictureLoader::load(int fd, const QString& extension, const QString& name) {
-    return decode(fd, extension, name, QSize(), nullptr);
+QImage PictureLoader::load(int fd, const QString& extension, const QString& name,
+                           PictureMetadata* metadata) {
+    return decode(fd, extension, name, QSize(), nullptr, metadata);
 }
 
 QImage PictureLoader::decode(int fd, const QString& extension, const QString& name, QSize cover,
-                             QSize* fullSize) {
+                             QSize* fullSize, PictureMetadata* metadata) {
     const auto fail = [&]() -> QImage {
         ++m_statistics.failures;
         throw FacilityError(loadErrorMessage(name));
@@ -103,8 +105,8 @@ QImage PictureLoader::decode(int fd, const QString& extension, const QString& na
     if (!isReadableExtension(extension) || lseek(fd, 0, SEEK_SET) != 0)
         return fail();
     QImage picture;
-    switch (
-        m_decoder->decode(fd, extension, m_pixelBudget, m_timeLimit, picture, cover, fullSize)) {
+    switch (m_decoder->decode(fd, extension, m_pixelBudget, m_timeLimit, picture, cover, fullSize,
+                              metadata)) {
     case DecoderProcess::Outcome::Decoded:
         break;
     case DecoderProcess::Outcome::Crashed:

@@ -2,6 +2,7 @@
 
 #include "platform/pictureio/PictureDecoding.h" // decodePictureFile: in-process decoding
 #include "platform/pictureio/PictureFormats.h"
+#include "platform/pictureio/PictureMetadata.h"
 
 #include <QImage>
 #include <QString>
@@ -30,15 +31,18 @@ public:
     PictureLoader(const PictureLoader&) = delete;
     PictureLoader& operator=(const PictureLoader&) = delete;
 
-    QImage load(const QString& path);
+    // `metadata`, when given, gets the file's metadata as the helper read it.
+    QImage load(const QString& path, PictureMetadata* metadata = nullptr);
     // Decodes an open regular file (or memory file) from its start with the decoder of
     // `extension`; `name` goes into the load error.
-    QImage load(int fd, const QString& extension, const QString& name);
+    QImage load(int fd, const QString& extension, const QString& name,
+                PictureMetadata* metadata = nullptr);
 
     // A first look at the picture of `path`: a JPEG comes back reduced (decodePictureReduced)
     // to the smallest size that still fills `cover` when fitted into it; any other picture
     // whole. `fullSize` is the whole picture's size. Fails as load() does.
-    QImage loadReduced(const QString& path, QSize cover, QSize& fullSize);
+    QImage loadReduced(const QString& path, QSize cover, QSize& fullSize,
+                       PictureMetadata* metadata = nullptr);
 
     // From any thread: the load under way, and every later one, fails at once.
     void abandon();
@@ -68,7 +72,7 @@ public:
 
 private:
     QImage decode(int fd, const QString& extension, const QString& name, QSize cover,
-                  QSize* fullSize);
+                  QSize* fullSize, PictureMetadata* metadata);
 
     qint64 m_pixelBudget;
     qint64 m_memoryCap;

@@ -167,7 +167,7 @@ void PicturePrefetcher::run() {
         lock.unlock();
         Result result{FileStamp::of(path), {}};
         try {
-            result.picture = loader.load(path);
+            result.picture = loader.load(path, &result.metadata);
             touchPages(result.picture);
         } catch (const std::exception&) {
             // Left to the reader, who decodes it again and reports the failure.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/pictureio/PictureFormats.h"
+#include "platform/pictureio/PictureMetadata.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -76,6 +77,7 @@ public:
     struct Result {
         FileStamp stamp; // of the file as it was before it was read
         QImage picture;  // null when it could not be decoded
+        PictureMetadata metadata;
     };
     // The picture of `path` when it was the last request: waits for its decode if it is
     // still running. Nothing for any other path. The result is handed out once.

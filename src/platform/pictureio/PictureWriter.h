@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/pictureio/PictureMetadata.h"
 #include "platform/pictureio/SaveQuality.h"
 
 namespace quillane {
@@ -14,6 +15,12 @@ namespace quillane {
 // written, an empty picture, an encoder error) throw
 // FacilityError("Saving bitmap failed (<path>).").
 // `quality` is that of the formats that take one (webp, avif, jxl; SaveQuality.h).
-void writePictureFile(const QImage& image, const QString& path, int quality = kDefaultSaveQuality);
+// `metadata` (the EXIF and XMP of the file the picture came from) goes into the formats that
+// carry it: jpg, jpeg, png, tif, tiff, webp, avif and jxl.
+void writePictureFile(const QImage& image, const QString& path, int quality = kDefaultSaveQuality,
+                      const PictureMetadata& metadata = {});
+// The same at the quality chosen for the format of `path`.
+void writePictureFile(const QImage& image, const QString& path, const SaveQualities& qualities,
+                      const PictureMetadata& metadata = {});
 
 } // namespace quillane

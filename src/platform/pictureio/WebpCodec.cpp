@@ -5,7 +5,7 @@
 
 namespace quillane {
 
-bool encodeWebp(const QImage& image, QIODevice& device, int quality) {
+bool encodeWebp(const QImage& image, QIODevice& device, int quality, const PictureMetadata&) {
     QImageWriter writer(&device, "webp");
     // Qt's plugin writes lossless WebP at quality 100, lossy below.
     writer.setQuality(quality);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/pictureio/PictureMetadata.h"
+
 #include <QImage>
 
 class QIODevice;
@@ -8,6 +10,8 @@ namespace quillane {
 
 // WebP is read by Qt's own image plugin; this writes it through the same plugin, at
 // `quality` (SaveQuality.h; 100: lossless), its colour profile embedded; false on failure.
-bool encodeWebp(const QImage& image, QIODevice& device, int quality);
+// The metadata is added afterwards (MetadataWriting.h): Qt's plugin cannot write it.
+bool encodeWebp(const QImage& image, QIODevice& device, int quality,
+                const PictureMetadata& metadata = {});
 
 } // namespace quillane

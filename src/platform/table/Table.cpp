@@ -112,7 +112,15 @@ OpenOutcome Table::openOrRecover(const FieldDefs& fields) {
 void Table::openChecked(const FieldDefs& expected) {
     auto connection =
         std::make_unique<TableConnection>(m_fileName, TableConnection::Mode::OpenExisting);
-    const FieldDefs fields = tableschema::read(*connection);
+    FieldDefs fields = tableschema::read(*connection);
+    if (!expected.isEmpty() && tableschema::isOlderLayout(fields, expected)) {
+        // Written before fields were added at the end: the rows are kept, the new fields Null.
+        connection->configureForWriting();
+        WriteTransaction transaction(*connection);
+        tableschema::addMissingFields(*connection, fields, expected);
+        transaction.commit();
+        fields = tableschema::read(*connection);
+    }
     if (!expected.isEmpty() && !tableschema::sameColumns(fields, expected))
         throw TableError(
             QStringLiteral("%1: the columns are not the expected ones").arg(shortName(m_fileName)),

@@ -35,6 +35,18 @@ QString columnSql(const FieldDef& field) {
     return {};
 }
 
+// The first fields of `fields` are `prefix`, in names, order and types (widths come from the
+// file).
+bool startsWith(const FieldDefs& fields, const FieldDefs& prefix) {
+    if (prefix.size() > fields.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (fields.at(i).name != prefix.at(i).name || fields.at(i).type != prefix.at(i).type)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString quoted(const QString& identifier) {
@@ -137,13 +149,23 @@ FieldDefs read(TableConnection& connection) {
 }
 
 bool sameColumns(const FieldDefs& fields, const FieldDefs& expected) {
-    if (fields.size() != expected.size())
-        return false;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields.at(i).name != expected.at(i).name || fields.at(i).type != expected.at(i).type)
-            return false;
+    return fields.size() == expected.size() && startsWith(expected, fields);
+}
+
+bool isOlderLayout(const FieldDefs& fields, const FieldDefs& expected) {
+    return fields.size() < expected.size() && startsWith(expected, fields);
+}
+
+void addMissingFields(TableConnection& connection, const FieldDefs& fields,
+                      const FieldDefs& expected) {
+    for (qsizetype position = fields.size(); position < expected.size(); ++position) {
+        const FieldDef& field = expected.at(position);
+        connection.run(QStringLiteral("INSERT INTO quillane_fields VALUES(?, ?, ?, ?, ?)"),
+                       {int(position), field.name, fieldTypeName(field.type), field.size,
+                        field.storedWhole ? 1 : 0});
+        connection.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                           .arg(QLatin1String(kRecords), columnSql(field)));
     }
-    return true;
 }
 
 } // namespace quillane::tableschema

@@ -30,6 +30,15 @@ int rowCount(TableConnection& connection);
 // `fields` match `expected` in names, order and types (widths come from the file).
 bool sameColumns(const FieldDefs& fields, const FieldDefs& expected);
 
+// `fields` are the first fields of `expected`, which has more: a file written before fields
+// were added at the end.
+bool isOlderLayout(const FieldDefs& fields, const FieldDefs& expected);
+
+// Adds the fields of `expected` after those of `fields` (an older layout) to the file, inside
+// the caller's transaction; existing rows hold Null in them.
+void addMissingFields(TableConnection& connection, const FieldDefs& fields,
+                      const FieldDefs& expected);
+
 // An SQL identifier in double quotes.
 QString quoted(const QString& identifier);
 

@@ -110,6 +110,18 @@ class AddedFormatsTest : public QObject {
         return run.ok;
     }
 
+    // A saved file as its format's reference decoder reads it; null when it fails.
+    QImage referenceDecode(const QString& saved) {
+        const QString extension = pictureFileExtension(saved);
+        const QString decoded = saved + QStringLiteral(".png");
+        const bool read = extension == u"webp"
+                              ? encode("dwebp", {"%in", "-o", "%out"}, saved, decoded)
+                              : encode(extension == u"avif" ? "avifdec" : "djxl", {"%in", "%out"},
+                                       saved, decoded);
+        return read ? QImage(decoded).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                    : QImage();
+    }
+
     // Loads through the helper and checks that an in-process decode gives the same pixels.
     QImage loadBothWays(const QString& file) {
         QImage viaHelper;
@@ -290,6 +302,45 @@ private slots:
                                                      .arg(quality)
                                                      .arg(size)));
             previous = size;
+        }
+    }
+
+    // The user's choices per format reach the encoder of that format only: the format set to
+    // lossless comes back from its reference decoder unchanged while the others, lossy at a
+    // low quality, do not; and the format's lossy quality sets its size.
+    void chosenQualitiesPerFormat_data() {
+        QTest::addColumn<QString>("extension");
+        for (const char* extension : {"webp", "avif", "jxl"})
+            QTest::newRow(extension) << QString::fromLatin1(extension);
+    }
+    void chosenQualitiesPerFormat() {
+        QFETCH(QString, extension);
+        const QImage original = photoPicture(kWidth, kHeight);
+        SaveQualities qualities;
+        for (FormatQuality* format : {&qualities.webp, &qualities.avif, &qualities.jxl})
+            *format = {20, false};
+        FormatQuality& chosen = extension == "webp"   ? qualities.webp
+                                : extension == "avif" ? qualities.avif
+                                                      : qualities.jxl;
+        chosen = {20, true}; // the quality kept under a lossless choice plays no part
+        for (const QString other : {"webp", "avif", "jxl"}) {
+            const QString saved = path("chosen-" + extension + "-as." + other);
+            writePictureFile(original, saved, qualities);
+            const QImage back = referenceDecode(saved);
+            QCOMPARE(back.size(), original.size());
+            const int difference = maxChannelDifference(back, original);
+            QVERIFY2(
+                other == extension ? difference == 0 : difference > 0,
+                qPrintable(QStringLiteral("%1: largest difference %2").arg(other).arg(difference)));
+        }
+        qint64 previous = 0;
+        for (int quality : {20, 80}) {
+            chosen = {quality, false};
+            const QString file =
+                path(QStringLiteral("chosen-lossy-%1.%2").arg(quality).arg(extension));
+            writePictureFile(original, file, qualities);
+            QVERIFY2(QFileInfo(file).size() > previous, qPrintable(QString::number(quality)));
+            previous = QFileInfo(file).size();
         }
     }
 
