@@ -2,6 +2,7 @@
 #include "crop/CropPict.h"
 #include "desktop/DesktopInput.h"
 #include "desktop/FullScreen.h"
+#include "desktop/PictureInfo.h"
 #include "options/SetOptions.h"
 #include "platform/core/FacilityError.h"
 #include "platform/core/Guard.h"
@@ -48,6 +49,7 @@ TMain1::TMain1(Ui& ui, const QStringList& arguments)
         m_folders.ROOTPATH); // the link's key and pins, beside the options
     connectHandlers();
     m_desktop = new DesktopInput(*this, m_ui, this, ScrollBox1, ScrollBox1->Zoom);
+    Catalogue->PopupMenu1->addAction(m_desktop->pictureInfo().action()); // after the designed ones
     m_fullScreen = new FullScreen(
         this, ScrollBox1, {ToolBar2, Splitter1, ToolBar1, Splitter2, TabControl1, Splitter3});
     Main1 = this;

@@ -164,7 +164,7 @@ public:
     void replaceWorkingPicture(const QImage& frame) override { m_session.showLiveFrame(frame); }
 
     // What the window owns, for tests and the benchmark.
-    PictureSession& session() { return m_session; }
+    PictureSession& session() override { return m_session; }
     DeviceLink& deviceLink() const { return *m_deviceLink; }
     DesktopInput* desktopInput() const { return m_desktop; }
     // Who asked for help since the last help window was made.

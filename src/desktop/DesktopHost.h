@@ -4,6 +4,8 @@
 
 namespace quillane {
 
+class PictureSession;
+
 // What the desktop features need from the main window.
 class DesktopHost {
 public:
@@ -16,6 +18,8 @@ public:
     virtual void openPicture(const QString& path) = 0;
     // Decodes a picture ahead, for an openPicture() that is likely to follow.
     virtual void preparePicture(const QString& path) = 0;
+    // The shown picture's copies and metadata.
+    virtual PictureSession& session() = 0;
 };
 
 } // namespace quillane

@@ -1,4 +1,5 @@
 #include "desktop/DesktopInput.h"
+#include "desktop/PictureInfo.h"
 #include "editing/PictureZoom.h"
 #include "platform/core/Guard.h"
 
@@ -18,7 +19,7 @@ using Step = FolderPictures::Step;
 DesktopInput::DesktopInput(DesktopHost& host, Ui& ui, QWidget* window,
                            QAbstractScrollArea* pictureView, PictureZoom* zoom)
     : QObject(window), m_browser(host), m_ui(ui), m_window(window), m_pictureView(pictureView),
-      m_zoom(zoom) {
+      m_zoom(zoom), m_info(new PictureInfo(host, window)) {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
     pictureView->installEventFilter(this);

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace quillane {
 
+class PictureInfo;
 class PictureZoom;
 class Ui;
 
@@ -34,6 +35,8 @@ public:
                  PictureZoom* zoom = nullptr);
 
     PictureBrowser& browser() { return m_browser; }
+    // The picture information command (Ctrl+I).
+    PictureInfo& pictureInfo() { return *m_info; }
     // Opens a file named on the command line; a failure goes to the error display.
     void openNamed(const QString& path);
     static std::optional<FolderPictures::Step> stepForKey(const QKeyEvent& event);
@@ -54,6 +57,7 @@ private:
     QWidget* m_window;
     QAbstractScrollArea* m_pictureView;
     PictureZoom* m_zoom;
+    PictureInfo* m_info;
 };
 
 } // namespace quillane

@@ -186,7 +186,7 @@ private slots:
             texts << action->text();
         QCOMPARE(texts, (QStringList{"Edit Description", QString(20, '-'), "Delete", "Delete All",
                                      QString(12, '-'), "Sort by Name", "Sort by Date",
-                                     QString(17, '-'), "Help"}));
+                                     QString(17, '-'), "Help", "Picture Information"}));
     }
 
     void menuButtonFollowsTabAndWindow() {

@@ -2,6 +2,7 @@
 // the order of the pictures, the stops at both ends, the picture decoded ahead, and what a
 // drop refuses.
 #include "desktop/PictureBrowser.h"
+#include "editing/PictureSession.h"
 #include "platform/core/FacilityError.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ public:
         shown = path;
     }
     void preparePicture(const QString& path) override { prepared << path; }
+    PictureSession pictures;
+    PictureSession& session() override { return pictures; }
 };
 
 void touch(const QString& path) {
