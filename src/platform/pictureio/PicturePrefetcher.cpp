@@ -165,7 +165,7 @@ void PicturePrefetcher::run() {
         m_donePath.clear();
         const QString path = m_working;
         lock.unlock();
-        Result result{FileStamp::of(path), {}};
+        Result result{FileStamp::of(path), {}, {}};
         try {
             result.picture = loader.load(path, &result.metadata);
             touchPages(result.picture);
