@@ -78,8 +78,7 @@ void TMain1::FormCreate(const QStringList& arguments) {
 void TMain1::FormShow() {
     // 1. Defaults, 2. stored options, 3. the link profile's name, 4. the link, 5. style and
     // start-up picture, 6./7. the catalogue, 8. the save dialog's folder.
-    m_options =
-        StoredOptions{QStringLiteral("Air.Style"), {}, true, true, 50, 50, 590, 520, {}, {}};
+    m_options = {QStringLiteral("Air.Style"), {}, true, true, 50, 50, 590, 520, {}, {}, {}};
     OpenOptions();
     m_deviceLink->TetheringAppProfile1.setText(
         profileText(m_options.LOCAL_USER, int(m_random.bounded(150))));

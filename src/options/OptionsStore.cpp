@@ -4,6 +4,8 @@
 #include "platform/core/Ui.h"
 #include "platform/table/Table.h"
 
+#include <algorithm>
+
 namespace quillane {
 
 namespace {
@@ -18,6 +20,8 @@ const QString kTop = QStringLiteral("Top");
 const QString kHeight = QStringLiteral("Height");
 const QString kWidth = QStringLiteral("Width");
 const QString kLocalUser = QStringLiteral("LocalUser");
+const QString kSlideSeconds = QStringLiteral("SlideSeconds");
+const QString kSlideWraps = QStringLiteral("SlideWraps");
 
 // The save quality of each format that takes one, in two fields each, added after the others
 // (an options file written before them gets them Null, which leaves the defaults).
@@ -108,6 +112,9 @@ FieldDefs optionFields() {
         fields.append({quality.quality, FieldType::Integer, 0, false});
         fields.append({quality.lossless, FieldType::Boolean, 0, false});
     }
+    // Later columns again: a file written before them gets them added, Null, on opening.
+    fields.append({kSlideSeconds, FieldType::Integer, 0, false});
+    fields.append({kSlideWraps, FieldType::Boolean, 0, false});
     return fields;
 }
 
@@ -126,6 +133,11 @@ bool readOptionsRow(Table& table, StoredOptions& options) {
     readInt(table, kWidth, options.WINWIDTH);
     readText(table, kLocalUser, options.LOCAL_USER);
     readQualities(table, options.SAVE_QUALITY);
+    readInt(table, kSlideSeconds, options.slideshow.seconds);
+    // A value edited by hand outside the range the options window offers is brought into it.
+    options.slideshow.seconds = std::clamp(
+        options.slideshow.seconds, SlideshowSettings::kMinSeconds, SlideshowSettings::kMaxSeconds);
+    readBool(table, kSlideWraps, options.slideshow.wraps);
     return true;
 }
 
@@ -139,6 +151,8 @@ void writeOptionsRow(Table& table, const StoredOptions& options, const QDateTime
     writePlacement(table, options);
     table.setValue(kLocalUser, options.LOCAL_USER);
     writeQualities(table, options.SAVE_QUALITY);
+    table.setValue(kSlideSeconds, options.slideshow.seconds);
+    table.setValue(kSlideWraps, options.slideshow.wraps);
     table.post();
 }
 

@@ -172,7 +172,8 @@ void TSetOptn1::createOptionsTab() {
     // Tab leads from the tab bar through the fields, then on to OK, Cancel and Help.
     new DeferredPage(TabItem2, controls, TabControl1->tabBar(),
                      QList<QWidget*>{Edit1, ConnectBtn, Edit2, CMBUSERS} +
-                         createQualityRows(controls) + QList<QWidget*>{PairedBtn});
+                         createQualityRows(controls) + createSlideshowRow(controls) +
+                         QList<QWidget*>{PairedBtn});
     TabControl1->addTab(TabItem2, QStringLiteral("Options"));
 }
 
@@ -209,6 +210,28 @@ QList<QWidget*> TSetOptn1::createQualityRows(QWidget* controls) {
     return tabStops;
 }
 
+// Under the quality rows and in their manner: the slideshow's seconds per picture, and whether
+// it starts again after the last picture.
+QList<QWidget*> TSetOptn1::createSlideshowRow(QWidget* controls) {
+    const int y = 262 + 28 * int(std::size(kQualityFormats));
+    slideshowLabel =
+        makeLabel("slideshowLabel", "Slideshow:", {10, y, 90, 22}, Qt::AlignRight, controls);
+    slideshowSeconds = new QSpinBox(controls);
+    slideshowSeconds->setObjectName(QStringLiteral("slideshowSeconds"));
+    slideshowSeconds->setGeometry(106, y, 64, 22);
+    slideshowSeconds->setRange(SlideshowSettings::kMinSeconds, SlideshowSettings::kMaxSeconds);
+    slideshowSeconds->setSuffix(QStringLiteral(" s"));
+    slideshowSeconds->setAccessibleName(QStringLiteral("Slideshow seconds per picture"));
+    slideshowSeconds->setToolTip(QStringLiteral("Seconds each picture is shown (F5 starts)"));
+    slideshowLabel->setBuddy(slideshowSeconds);
+    slideshowWraps = new QCheckBox(QStringLiteral("Repeat"), controls);
+    slideshowWraps->setObjectName(QStringLiteral("slideshowWraps"));
+    slideshowWraps->setGeometry(186, y, 100, 22);
+    slideshowWraps->setAccessibleName(
+        QStringLiteral("Slideshow starts again after the last picture"));
+    return {slideshowSeconds, slideshowWraps};
+}
+
 void TSetOptn1::connectHandlers() {
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         runGuarded(m_host.ui(), this, [this, item] { ListBox1ItemClick(item); });
@@ -242,6 +265,8 @@ void TSetOptn1::FormShow() {
         qualityRows[row].quality->setValue(stored.quality);
         qualityRows[row].lossless->setChecked(stored.lossless);
     }
+    slideshowSeconds->setValue(m_host.options().slideshow.seconds);
+    slideshowWraps->setChecked(m_host.options().slideshow.wraps);
 }
 
 void TSetOptn1::resizeEvent(QResizeEvent* event) {
@@ -297,6 +322,8 @@ void TSetOptn1::OKBtnClick() {
     for (std::size_t row = 0; row < std::size(kQualityFormats); ++row)
         state.SAVE_QUALITY.*kQualityFormats[row].member = {qualityRows[row].quality->value(),
                                                            qualityRows[row].lossless->isChecked()};
+    state.slideshow.seconds = slideshowSeconds->value();
+    state.slideshow.wraps = slideshowWraps->isChecked();
     m_host.SetOptions();
     m_host.UpDateOptionsFile();
     close();

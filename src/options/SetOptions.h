@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace quillane {
@@ -20,9 +21,9 @@ namespace quillane {
 class PairedDevices;
 
 // The options window: the window style with a live preview, the start-up picture, the user
-// name other devices see, and Connect. Created once at start-up and kept for the whole run:
-// closing it only hides it, so the style list's selection carries over between openings.
-// It is modal to the main window only, so that a help window opened from it stays usable.
+// name other devices see, Connect, and the slideshow's settings. Created once at start-up and kept
+// for the whole run: closing it only hides it, so the style list's selection carries over between
+// openings. It is modal to the main window only, so that a help window opened from it stays usable.
 class TSetOptn1 : public QDialog {
     Q_OBJECT
 public:
@@ -52,6 +53,10 @@ public:
     QPushButton* ConnectBtn;
     QLabel* Label11;
     QLineEdit* Edit2;
+    // The slideshow's time per picture and whether it starts again after the last picture.
+    QLabel* slideshowLabel;
+    QSpinBox* slideshowSeconds;
+    QCheckBox* slideshowWraps;
     QPushButton* PairedBtn;
     // The quality of saved WebP, AVIF and JPEG XL pictures, in that order.
     QLabel* qualityTitle;
@@ -76,6 +81,7 @@ private:
     void createStylesTab();
     void createOptionsTab();
     QList<QWidget*> createQualityRows(QWidget* controls);
+    QList<QWidget*> createSlideshowRow(QWidget* controls);
     void connectHandlers();
     template <class Sender, class Signal, class Handler>
     void on(Sender* sender, Signal signal, Handler handler);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/SlideshowSettings.h"
 #include "platform/pictureio/SaveQuality.h"
 
 #include <QString>
@@ -18,8 +19,9 @@ struct StoredOptions {
     int WINTOP = 0;
     int WINHEIGHT = 0;
     int WINWIDTH = 0;
-    QString LOCAL_USER; // user name shown to other devices
+    QString LOCAL_USER;         // user name shown to other devices
     SaveQualities SAVE_QUALITY; // of the formats that take one (WebP, AVIF, JPEG XL)
+    SlideshowSettings slideshow;
 };
 
 } // namespace quillane

@@ -326,6 +326,67 @@ private slots:
                  QString("Ann"));
     }
 
+    // A file written before the slideshow's columns existed keeps its row and gains them
+    // (not moved aside as damaged): the slideshow starts from its defaults, and the next OK
+    // stores its settings in that same row.
+    void fileFromBeforeTheSlideshowColumnsLoads() {
+        WorkFolder folder;
+        FieldDefs older = optionFields();
+        while (older.last().name != "LocalUser")
+            older.removeLast();
+        QVERIFY(older.size() < optionFields().size());
+        {
+            Table table;
+            table.setFileName(folder.path("Options.cds"));
+            table.create(older);
+            table.append();
+            for (const auto& [field, value] :
+                 QList<QPair<QString, QVariant>>{{"Style", "Dark.Style"},
+                                                 {"LocalUser", "Ann"},
+                                                 {"Left", 10},
+                                                 {"Top", 20},
+                                                 {"Height", 500},
+                                                 {"Width", 600}})
+                table.setValue(field, value);
+            table.post();
+        }
+        ProgramRun run;
+        TMain1& m = run.main();
+        QVERIFY(run.ui.errors.isEmpty());
+        QVERIFY(!QFile::exists(folder.path("Options.cds.damaged")));
+        QCOMPARE(m.options().STYLE_NAME, QString("Dark.Style"));
+        QCOMPARE(m.options().LOCAL_USER, QString("Ann"));
+        QCOMPARE(m.options().slideshow.seconds, 4);
+        QVERIFY(!m.options().slideshow.wraps);
+        m.options().slideshow.seconds = 12;
+        m.options().slideshow.wraps = true;
+        m.UpDateOptionsFile();
+        OptionsFile file(folder.path("Options.cds"));
+        QCOMPARE(file.rows(), 1);
+        QCOMPARE(file.value("SlideSeconds").toInt(), 12);
+        QCOMPARE(file.value("SlideWraps").toBool(), true);
+        QCOMPARE(file.value("LocalUser").toString(), QString("Ann"));
+    }
+
+    // A time edited into the file by hand is brought into the range the options window offers.
+    void storedSlideshowSecondsStayInRange_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("in range") << 10 << 10;
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("negative") << -3 << 1;
+        QTest::newRow("over an hour") << 99999 << 3600;
+    }
+    void storedSlideshowSecondsStayInRange() {
+        QFETCH(int, stored);
+        QFETCH(int, expected);
+        WorkFolder folder;
+        writeRow(folder.path("Options.cds"), {{"SlideSeconds", stored}, {"SlideWraps", true}});
+        ProgramRun run;
+        QCOMPARE(run.main().options().slideshow.seconds, expected);
+        QVERIFY(run.main().options().slideshow.wraps);
+    }
+
     void damagedFileIsMovedAsideWithOneMessage() {
         WorkFolder folder;
         const QByteArray junk = "this is not a table, just some bytes\n";

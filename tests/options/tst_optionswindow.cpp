@@ -168,7 +168,8 @@ private slots:
         QList<QWidget*> expected{o->Edit1, o->ConnectBtn, o->Edit2, o->CMBUSERS};
         for (const auto& row : o->qualityRows)
             expected << row.quality << row.lossless;
-        expected << o->PairedBtn << o->OKBtn << o->CancelBtn << o->HelpBtn << bar;
+        expected << o->slideshowSeconds << o->slideshowWraps << o->PairedBtn << o->OKBtn
+                 << o->CancelBtn << o->HelpBtn << bar;
         QList<QWidget*> visited;
         for (int i = 0; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -279,6 +280,8 @@ private slots:
             o->TabControl1->setCurrentWidget(o->TabItem2);
         o->Edit1->setText("/no/such/picture.png");
         o->Edit2->setText("Zoë");
+        o->slideshowSeconds->setValue(15);
+        o->slideshowWraps->setChecked(true);
         QTest::mouseClick(o->OKBtn, Qt::LeftButton);
         QCOMPARE(o.host.calls, calls);
         QCOMPARE(o.host.main.STYLE_NAME, styleName);
@@ -286,6 +289,8 @@ private slots:
         QCOMPARE(o.host.userAtSetOptions, QString("Zoë"));
         QCOMPARE(o.host.main.STARTUP_PICTURE, QString("/no/such/picture.png"));
         QVERIFY(!o.host.main.HGRIDLINES_FLG && !o.host.main.VGRIDLINES_FLG);
+        QCOMPARE(o.host.main.slideshow.seconds, 15);
+        QVERIFY(o.host.main.slideshow.wraps);
         QVERIFY(!o->isVisible());
     }
 
@@ -320,6 +325,31 @@ private slots:
         rows[2].quality->setValue(150);
         QTest::mouseClick(o->OKBtn, Qt::LeftButton);
         QCOMPARE(o.host.main.SAVE_QUALITY, (SaveQualities{{35, true}, {60, false}, {99, false}}));
+    }
+
+    // The slideshow's fields show the stored settings at each opening; Cancel keeps them.
+    void slideshowFieldsShowTheOptions() {
+        Options o;
+        o.host.main.slideshow.seconds = 7;
+        o.open();
+        o->TabControl1->setCurrentWidget(o->TabItem2);
+        QVERIFY(o->slideshowSeconds->isVisible());
+        QCOMPARE(o->slideshowSeconds->value(), 7);
+        QVERIFY(!o->slideshowWraps->isChecked());
+        QCOMPARE(o->slideshowSeconds->minimum(), 1);
+        // Under the quality rows, clear of them and of the button below.
+        QVERIFY(o->slideshowSeconds->geometry().top() >
+                std::end(o->qualityRows)[-1].quality->geometry().bottom());
+        QVERIFY(o->slideshowWraps->geometry().bottom() < o->PairedBtn->geometry().top());
+        o->slideshowSeconds->setValue(30);
+        o->slideshowWraps->setChecked(true);
+        QTest::mouseClick(o->CancelBtn, Qt::LeftButton);
+        QCOMPARE(o.host.main.slideshow.seconds, 7);
+        QVERIFY(!o.host.main.slideshow.wraps);
+        o.host.main.slideshow.wraps = true;
+        o.open();
+        QCOMPARE(o->slideshowSeconds->value(), 7);
+        QVERIFY(o->slideshowWraps->isChecked());
     }
 
     // A double click on the picture field asks for a picture with the open dialog's filter,

@@ -72,6 +72,64 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"Options.cds"});
     }
 
+    // A file written before later columns existed opens with them added, Null in its rows;
+    // a file whose columns differ otherwise is still refused as damaged.
+    void laterColumnsAreAddedToAnOlderFile_data() {
+        QTest::addColumn<FieldDefs>("added");
+        QTest::addColumn<bool>("opens");
+        const FieldDef number{QStringLiteral("Extra"), FieldType::Integer, 0, false};
+        const FieldDef text{QStringLiteral("Note"), FieldType::Text, 10, false};
+        QTest::newRow("one column") << FieldDefs{number} << true;
+        QTest::newRow("two columns") << FieldDefs{number, text} << true;
+        QTest::newRow("an auto-increment")
+            << FieldDefs{{"Serial", FieldType::AutoInc, 0, false}} << false;
+    }
+    void laterColumnsAreAddedToAnOlderFile() {
+        QFETCH(FieldDefs, added);
+        QFETCH(bool, opens);
+        const FieldDefs older{{QStringLiteral("Name"), FieldType::Text, 20, false},
+                              {QStringLiteral("Count"), FieldType::Integer, 0, false}};
+        const QString path = file(QStringLiteral("Old.cds"));
+        {
+            Table table;
+            table.setFileName(path);
+            table.create(older);
+            table.append();
+            table.setValue(QStringLiteral("Name"), QStringLiteral("kept"));
+            table.setValue(QStringLiteral("Count"), 3);
+            table.post();
+        }
+        const FieldDefs newer = older + added;
+        Table table;
+        table.setFileName(path);
+        if (!opens) {
+            QVERIFY_THROWS_EXCEPTION(FacilityError, table.open(newer));
+            return;
+        }
+        table.open(newer);
+        QCOMPARE(table.fields(), newer);
+        QCOMPARE(table.recordCount(), 1);
+        table.first();
+        QCOMPARE(table.text(QStringLiteral("Name")), QStringLiteral("kept"));
+        QCOMPARE(table.value(QStringLiteral("Count")).toInt(), 3);
+        for (const FieldDef& field : added)
+            QVERIFY(table.isNull(field.name));
+        table.edit();
+        table.setValue(added.last().name, QStringLiteral("7"));
+        table.post();
+        table.close();
+        // The added columns are now the file's own: a plain reopening sees them.
+        Table reopened;
+        reopened.setFileName(path);
+        reopened.open();
+        QCOMPARE(reopened.fields(), newer);
+        reopened.first();
+        QCOMPARE(reopened.text(added.last().name), QStringLiteral("7"));
+        // An older file is never cut down to fewer columns.
+        reopened.close();
+        QVERIFY_THROWS_EXCEPTION(FacilityError, reopened.open(older));
+    }
+
     void valuesOfEveryTypeSurviveReopening() {
         const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58, 120));
         {
