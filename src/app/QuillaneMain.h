@@ -157,7 +157,8 @@ public:
     }
     QString shownPicture() const override { return CURRENT_PATH; }
     void openPicture(const QString& path) override;
-    void preparePicture(const QString& path) override { m_pictureFiles.prefetch(path); }
+    PrefetchState preparePicture(const QString& p) override { return m_pictureFiles.prefetch(p); }
+    SlideshowSettings slideshowSettings() const override { return m_options.slideshow; }
     QImage workingPicture() const override { return m_session.working().Bitmap(); }
     void showReceivedPicture(const QImage& picture) override { m_session.replaceWorking(picture); }
     void setSendEnabled(bool enabled) override { ToolBar2->SendPictBtn->setEnabled(enabled); }

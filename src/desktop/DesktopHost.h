@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editing/SlideshowSettings.h"
+#include "platform/pictureio/PicturePrefetcher.h"
+
 #include <QString>
 
 namespace quillane {
@@ -16,8 +19,11 @@ public:
     // thumbnail, history). A file that cannot be read as a picture throws the load error
     // before anything changes.
     virtual void openPicture(const QString& path) = 0;
-    // Decodes a picture ahead, for an openPicture() that is likely to follow.
-    virtual void preparePicture(const QString& path) = 0;
+    // Decodes a picture ahead, for an openPicture() that is likely to follow, unless it is
+    // asked for already or at hand; tells how far it has come. An openPicture() of a Ready
+    // picture waits for no decode.
+    virtual PrefetchState preparePicture(const QString& path) = 0;
+    virtual SlideshowSettings slideshowSettings() const = 0;
     // The shown picture's copies and metadata.
     virtual PictureSession& session() = 0;
 };

@@ -19,7 +19,8 @@ using Step = FolderPictures::Step;
 DesktopInput::DesktopInput(DesktopHost& host, Ui& ui, QWidget* window,
                            QAbstractScrollArea* pictureView, PictureZoom* zoom)
     : QObject(window), m_browser(host), m_ui(ui), m_window(window), m_pictureView(pictureView),
-      m_zoom(zoom), m_info(new PictureInfo(host, window)) {
+      m_zoom(zoom), m_info(new PictureInfo(host, window)),
+      m_slideshow(new Slideshow(host, ui, window)) {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
     pictureView->installEventFilter(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/PictureBrowser.h"
+#include "desktop/Slideshow.h"
 
 #include <QObject>
 #include <functional>
@@ -19,7 +20,7 @@ class Ui;
 // Gives a window the desktop's ways of opening pictures: files dropped on it, and the
 // browsing keys (Left/Right and Page Up/Page Down for the previous and next picture of the
 // folder, Home/End for the first and the last), and the zoom keys of the picture view (+ and -
-// step the zoom, 0 fits the picture to the view, 1 shows it at 100 %).
+// step the zoom, 0 fits the picture to the view, 1 shows it at 100 %), and the slideshow (F5).
 //
 // The keys never take anything from a control that uses them: they browse while the focus is
 // on the window itself, on one of its push buttons (which would otherwise move the focus with
@@ -37,6 +38,7 @@ public:
     PictureBrowser& browser() { return m_browser; }
     // The picture information command (Ctrl+I).
     PictureInfo& pictureInfo() { return *m_info; }
+    Slideshow& slideshow() { return *m_slideshow; }
     // Opens a file named on the command line; a failure goes to the error display.
     void openNamed(const QString& path);
     static std::optional<FolderPictures::Step> stepForKey(const QKeyEvent& event);
@@ -58,6 +60,7 @@ private:
     QAbstractScrollArea* m_pictureView;
     PictureZoom* m_zoom;
     PictureInfo* m_info;
+    Slideshow* m_slideshow;
 };
 
 } // namespace quillane

@@ -90,10 +90,11 @@ PictureCopy PictureFileCache::open(const QString& path, QSize cover, PictureMeta
     return m_picture;
 }
 
-void PictureFileCache::prefetch(const QString& path) {
+PrefetchState PictureFileCache::prefetch(const QString& path) {
     if (FileStamp::of(path) == m_stamp && !m_picture.isNull())
-        return; // already at hand
-    m_prefetcher.request(path);
+        return PrefetchState::Ready; // already at hand
+    m_prefetcher.request(path);      // nothing new while it is under way or done
+    return m_prefetcher.state(path);
 }
 
 } // namespace quillane

@@ -25,7 +25,10 @@ public:
     // The picture of `path` to show in a view whose whole-picture area is `cover` device
     // pixels (none: decoded whole now). Throws FacilityError as read() does.
     PictureCopy open(const QString& path, QSize cover, PictureMetadata* metadata = nullptr);
-    void prefetch(const QString& path);
+    // Asks for `path` to be decoded ahead unless it is asked for already or at hand (the
+    // picture just read is Ready); tells whether read(path) would now be served without a
+    // decode, or would only report a failed one.
+    PrefetchState prefetch(const QString& path);
     int decodeCount() const { return m_decodes; }
     int prefetchedCount() const { return m_prefetched; }             // reads served by a prefetch
     int decodedAheadCount() const { return m_prefetcher.decodes(); } // prefetches finished

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "FileContents.h"
 #include "app/Program.h"
+#include "desktop/DesktopInput.h"
 #include "editing/ViewZoom.h"
 
 #include <QApplication>
@@ -297,6 +298,47 @@ private slots:
         QTRY_VERIFY(!m.isFullScreen());
         QVERIFY(m.ToolBar1->isVisible() && m.TabControl1->isVisible());
         QTRY_COMPARE(m.ScrollBox1->geometry(), designed);
+        QVERIFY(app.ui.errors.isEmpty());
+    }
+
+    // F5 starts the slideshow, in full screen too, with the interval from the options. Each
+    // picture is decoded ahead before its turn, which takes it from there; after the last the
+    // show ends, or starts again from the first when the options say so.
+    void slideshowKeyInFullScreen() {
+        AppFixture app;
+        TMain1& m = app.main();
+        PictureFolder folder(app, 3);
+        app.open(folder.paths[0]);
+        m.options().slideshow.seconds = 9;
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        press(m, Qt::Key_F11);
+        QTRY_VERIFY(m.isFullScreen());
+        Slideshow& show = m.desktopInput()->slideshow();
+        press(m, Qt::Key_F5);
+        QVERIFY(show.isRunning());
+        QCOMPARE(show.timer().interval(), 9000);
+
+        for (int i = 1; i < 3; ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(m.picturesDecodedAhead(), i, 10000);
+            const int served = m.picturesPrefetched();
+            show.step();
+            QCOMPARE(m.CURRENT_PATH, folder.paths[i]);
+            QCOMPARE(m.picturesPrefetched(), served + 1);
+            QVERIFY(samePixels(m.Image1->Bitmap(), folder.pictures[i]));
+        }
+        show.step();
+        QVERIFY(!show.isRunning());
+        QCOMPARE(m.CURRENT_PATH, folder.paths[2]);
+
+        m.options().slideshow.wraps = true;
+        press(m, Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(m.picturesDecodedAhead(), 3, 10000);
+        show.step();
+        QCOMPARE(m.CURRENT_PATH, folder.paths[0]);
+        press(m, Qt::Key_F5);
+        QVERIFY(!show.isRunning());
+        QVERIFY(m.isFullScreen());
         QVERIFY(app.ui.errors.isEmpty());
     }
 

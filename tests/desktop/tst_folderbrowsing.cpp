@@ -26,7 +26,11 @@ public:
         opened << path;
         shown = path;
     }
-    void preparePicture(const QString& path) override { prepared << path; }
+    PrefetchState preparePicture(const QString& path) override {
+        prepared << path;
+        return PrefetchState::Pending;
+    }
+    SlideshowSettings slideshowSettings() const override { return {}; }
     PictureSession pictures;
     PictureSession& session() override { return pictures; }
 };

@@ -30,7 +30,8 @@ public:
     PictureSession pictures;
     QString shownPicture() const override { return shown; }
     void openPicture(const QString&) override {}
-    void preparePicture(const QString&) override {}
+    PrefetchState preparePicture(const QString&) override { return PrefetchState::NotAsked; }
+    SlideshowSettings slideshowSettings() const override { return {}; }
     PictureSession& session() override { return pictures; }
 };
 

@@ -124,6 +124,15 @@ std::optional<PicturePrefetcher::Result> PicturePrefetcher::take(const QString& 
     return result;
 }
 
+PrefetchState PicturePrefetcher::state(const QString& path) const {
+    const std::lock_guard lock(m_mutex);
+    if (path == m_wanted || path == m_working)
+        return PrefetchState::Pending;
+    if (m_done && path == m_donePath)
+        return m_done->picture.isNull() ? PrefetchState::Failed : PrefetchState::Ready;
+    return PrefetchState::NotAsked;
+}
+
 int PicturePrefetcher::decodes() const {
     const std::lock_guard lock(m_mutex);
     return m_decodes;

@@ -30,6 +30,14 @@ struct FileStamp {
     static FileStamp of(const QString& path);
 };
 
+// How far a picture asked for ahead has come.
+enum class PrefetchState {
+    NotAsked, // not the last request (or already taken)
+    Pending,  // waiting for its turn or being decoded
+    Ready,    // decoded: taking it waits for nothing
+    Failed,   // its decode failed: reading it would only report the error
+};
+
 // Decodes pictures on a thread of its own: pictures to finish (a reduction of them is on
 // screen and the whole one is wanted soon), then one picture ahead of need.
 //
@@ -83,6 +91,7 @@ public:
     // still running. Nothing for any other path. The result is handed out once.
     std::optional<Result> take(const QString& path);
 
+    PrefetchState state(const QString& path) const;
     int decodes() const;
     bool busy() const; // a decode is under way
     bool idle() const; // no decode under way nor asked for and still to start
