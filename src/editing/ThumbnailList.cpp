@@ -159,13 +159,13 @@ void ThumbnailList::tellCurrent() {
 void ThumbnailList::paintItem(QPainter& painter, int index) const {
     const ThumbnailItem& item = *m_strip.item(index);
     const QPoint origin = ThumbnailStrip::itemRect(index).topLeft();
-    if (!item.Bitmap().isNull()) {
+    if (const QImage small = item.Bitmap(); !small.isNull()) {
         const QRect place = ThumbnailItem::pictureRect().translated(origin);
-        const QSize fitted = item.Bitmap().size().scaled(place.size(), Qt::KeepAspectRatio);
+        const QSize fitted = small.size().scaled(place.size(), Qt::KeepAspectRatio);
         const QRect target(place.topLeft() + QPoint((place.width() - fitted.width()) / 2,
                                                     (place.height() - fitted.height()) / 2),
                            fitted);
-        painter.drawImage(target, item.Bitmap());
+        painter.drawImage(target, small);
     }
     // The caption over the bottom of the picture's place, in the window's text colour.
     const QRect caption(origin + QPoint(0, ThumbnailItem::kSize - 20),

@@ -35,6 +35,15 @@ QImage smallCopy(const QImage& picture) {
 ThumbnailItem::ThumbnailItem(const QString& path, const QImage& picture, const QString& caption)
     : TagString(path), m_small(smallCopy(picture)), m_caption(caption) {}
 
+QImage ThumbnailItem::Bitmap() const {
+    if (m_strip) {
+        if (m_small.isNull() && m_slot.isValid())
+            m_small = m_strip->m_spill.get(m_slot);
+        m_strip->used(this);
+    }
+    return m_small;
+}
+
 QRect ThumbnailItem::pictureRect() {
     const int margin = (kSize - kPictureSize) / 2;
     return {margin, margin, kPictureSize, kPictureSize};
@@ -71,8 +80,32 @@ ThumbnailItem* ThumbnailStrip::findItem(const QString& path) const {
     return nullptr;
 }
 
+void ThumbnailStrip::used(const ThumbnailItem* item) const {
+    if (item->m_small.isNull())
+        return;
+    auto* entry = const_cast<ThumbnailItem*>(item);
+    if (entry->m_listed) {
+        m_recent.splice(m_recent.begin(), m_recent, entry->m_recent);
+    } else {
+        entry->m_recent = m_recent.insert(m_recent.begin(), item);
+        entry->m_listed = true;
+    }
+    while (int(m_recent.size()) > kItemsInMemory) {
+        auto* oldest = const_cast<ThumbnailItem*>(m_recent.back());
+        if (!oldest->m_slot.isValid())
+            oldest->m_slot = m_spill.put(oldest->m_small);
+        if (!oldest->m_slot.isValid())
+            break; // no file to spare memory with: the pictures stay where they are
+        oldest->m_small = QImage();
+        oldest->m_listed = false;
+        m_recent.pop_back();
+    }
+}
+
 void ThumbnailStrip::insertItem(int index, ThumbnailItem* item) {
     index = std::clamp(index, 0, count());
+    item->m_strip = this;
+    used(item);
     m_items.emplace(m_items.begin() + index, item);
     m_growing = m_growing || index == count() - 1;
     m_list->inserted(index);

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/pixels/SpilledImages.h"
+
 #include <QImage>
 #include <QRect>
 #include <QScrollArea>
 #include <QString>
+#include <list>
 #include <memory>
 #include <vector>
 
 namespace quillane {
+
+class ThumbnailStrip;
 
 // One picture of the strip: its full path, a small copy of it (enough for its 80 x 80 place on
 // a high-density screen) and its caption.
@@ -19,13 +24,19 @@ public:
 
     QString TagString;
     const QString& caption() const { return m_caption; }
-    const QImage& Bitmap() const { return m_small; }
+    // The small copy; read back from the strip's file when it was moved out of memory.
+    QImage Bitmap() const;
     // Where the picture's place is within the item's 100 x 100.
     static QRect pictureRect();
 
 private:
-    QImage m_small;
+    friend class ThumbnailStrip;
+    mutable QImage m_small; // null while it is only in the strip's file
     QString m_caption;
+    SpilledImages::Slot m_slot;              // where it lies in the strip's file, once written
+    const ThumbnailStrip* m_strip = nullptr; // once placed in a strip
+    std::list<const ThumbnailItem*>::iterator m_recent; // its place in the strip's use order
+    bool m_listed = false;                              // whether m_recent is a place
 };
 
 class ThumbnailList;
@@ -58,8 +69,20 @@ signals:
     void itemClicked(ThumbnailItem* item);
     void pictureDoubleClicked();
 
+public:
+    // How many items hold their small copy in memory now (the rest are in the file).
+    int itemsInMemory() const { return int(m_recent.size()); }
+    static constexpr int kItemsInMemory = 256;
+
 private:
     friend class ThumbnailList;
+    friend class ThumbnailItem;
+    // The item's copy was just used: it is the last to leave memory. Beyond kItemsInMemory,
+    // the longest unused one is written to the file (once: its pixels never change) and
+    // leaves memory; a strip of 10,000 pictures then holds what one of 256 does.
+    void used(const ThumbnailItem* item) const;
+    mutable SpilledImages m_spill;
+    mutable std::list<const ThumbnailItem*> m_recent; // in memory, most recently used first
     ThumbnailList* m_list;
     std::vector<std::unique_ptr<ThumbnailItem>> m_items;
     bool m_growing = false; // an item was added last: show it once the strip has grown
