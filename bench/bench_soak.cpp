@@ -91,7 +91,7 @@ QUILLANE_BENCH_ON_REQUEST(soak_browse) {
     // 10,000 by default; QUILLANE_SOAK_PICTURES for a shorter look.
     const int kPictures =
         qEnvironmentVariableIsSet("QUILLANE_SOAK_PICTURES")
-            ? std::max(200, qEnvironmentVariableIntValue("QUILLANE_SOAK_PICTURES"))
+            ? std::max(400, qEnvironmentVariableIntValue("QUILLANE_SOAK_PICTURES"))
             : 10000;
     constexpr int kLargeEvery = 50; // one 12 MP picture in fifty
     const QString folder = ctx.scratch() + "/soak";
@@ -114,7 +114,8 @@ QUILLANE_BENCH_ON_REQUEST(soak_browse) {
     }
     QStringList paths;
     for (int i = 0; i < kPictures; ++i) {
-        const QString& source = i % kLargeEvery == kLargeEvery - 1
+        // Large ones in the middle of each fifty: every count measured at lands on a small one.
+        const QString& source = i % kLargeEvery == kLargeEvery / 2
                                     ? large[(i / kLargeEvery) % large.size()]
                                     : small[i % small.size()];
         paths << QStringLiteral("%1/p%2.%3")
@@ -144,6 +145,13 @@ QUILLANE_BENCH_ON_REQUEST(soak_browse) {
             runFor(500);
             afterFirst = usageNow();
         }
+        if (i == 300) { // the strip's file exists from its 257th picture on: one file held
+            runFor(500);
+            const Usage now = usageNow();
+            afterFirst.openFiles = now.openFiles;
+            afterFirst.threads = now.threads;
+            afterFirst.helpers = now.helpers;
+        }
         if (i % 1000 == 0)
             resident.push_back(usageNow().residentMb);
     }
@@ -161,11 +169,11 @@ QUILLANE_BENCH_ON_REQUEST(soak_browse) {
         ctx.value(QStringLiteral("resident memory after %1").arg((k + 1) * 1000), resident[k],
                   "MB");
     ctx.value("resident memory at the end, helpers included", atEnd.residentMb, "MB");
-    ctx.value("open files after 100", afterFirst.openFiles, "");
+    ctx.value("open files after 300", afterFirst.openFiles, "");
     ctx.value("open files at the end", atEnd.openFiles, "");
-    ctx.value("threads after 100", afterFirst.threads, "");
+    ctx.value("threads after 300", afterFirst.threads, "");
     ctx.value("threads at the end", atEnd.threads, "");
-    ctx.value("helper processes after 100", afterFirst.helpers, "");
+    ctx.value("helper processes after 300", afterFirst.helpers, "");
     ctx.value("helper processes at the end", atEnd.helpers, "");
     double highest = atEnd.residentMb;
     for (double mb : resident)
