@@ -36,6 +36,9 @@ void FullScreen::enter() {
     black.setColor(QPalette::Base, Qt::black);
     m_view->setPalette(black);
     m_view->viewport()->setAutoFillBackground(true);
+    // A window style paints the background over any palette: the viewport alone says black.
+    m_view->viewport()->setStyleSheet(
+        QStringLiteral("#%1 { background-color: black; }").arg(m_view->viewport()->objectName()));
     m_view->setFrameShape(QFrame::NoFrame);
     m_escape->setEnabled(true);
     m_window->showFullScreen();
@@ -50,6 +53,7 @@ void FullScreen::leave() {
     m_active = false;
     m_escape->setEnabled(false);
     m_view->setPalette(m_palette);
+    m_view->viewport()->setStyleSheet(QString());
     m_view->setFrameShape(QFrame::Shape(m_frameShape));
     for (QWidget* other : m_others)
         other->show();

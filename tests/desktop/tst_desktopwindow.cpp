@@ -301,6 +301,29 @@ private slots:
         QVERIFY(app.ui.errors.isEmpty());
     }
 
+    // Full screen is black around the picture under the window style (Air, light, is in force
+    // from the start), and the style's own background is back once it ends.
+    void fullScreenIsBlackUnderAStyle() {
+        AppFixture app;
+        TMain1& m = app.main();
+        PictureFolder folder(app, 1, QSize(40, 30));
+        app.open(folder.paths[0]);
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        press(m, Qt::Key_1); // a small picture at 100 %: the view's background all round it
+        const auto corner = [&] {
+            return m.ScrollBox1->viewport()->grab().toImage().pixelColor(2, 2);
+        };
+        const QColor styled = corner();
+        QVERIFY(styled.lightness() > 128);
+        press(m, Qt::Key_F11);
+        QTRY_VERIFY(m.isFullScreen());
+        QCOMPARE(corner(), QColor(Qt::black));
+        press(m, Qt::Key_Escape);
+        QTRY_VERIFY(!m.isFullScreen());
+        QCOMPARE(corner(), styled);
+    }
+
     // F5 starts the slideshow, in full screen too, with the interval from the options. Each
     // picture is decoded ahead before its turn, which takes it from there; after the last the
     // show ends, or starts again from the first when the options say so.
