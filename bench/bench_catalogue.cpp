@@ -2,6 +2,7 @@
 // favourites against start-up with empty tables, and recording one history row or one
 // favourite against one plain SQLite insert into a fresh file, all in the same run.
 #include "Bench.h"
+#include "BenchCatalogue.h"
 #include "BenchUi.h"
 #include "PlainSqlite.h"
 #include "app/Program.h"
@@ -20,20 +21,7 @@ namespace {
 constexpr int kHistoryRows = 100000;
 constexpr int kFavouriteRows = 1000;
 
-// A catalogue file with `rows` rows, written through the table facility in one batch.
-void writeCatalogue(const QString& path, int rows, const QString& folder) {
-    Table table;
-    table.setFileName(path);
-    table.create(catalogueFields());
-    TableBatch batch(table);
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < rows; ++i)
-        appendCatalogueRow(
-            table, catalogueRecordFor(
-                       QStringLiteral("%1/picture%2.jpg").arg(folder).arg((i * 7919) % rows), u'/',
-                       now, QLocale::system()));
-    batch.commit();
-}
+using bench::writeCatalogue;
 
 // One start of the program in `folder` until the main window is shown and drawn.
 double startMs(const QString& folder, bench::BenchUi& ui) {

@@ -4,14 +4,13 @@
 // rows: start-up against an empty history, and the first look at the History tab against
 // the same with 10 rows.
 #include "Bench.h"
+#include "BenchCatalogue.h"
 #include "BenchPictures.h"
 #include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
-#include "catalogue/CatalogueRecord.h"
 #include "desktop/DesktopInput.h"
 #include "platform/pictureio/PictureWriter.h"
-#include "platform/table/Table.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,20 +68,6 @@ void runFor(int ms) {
         QApplication::processEvents();
         QThread::msleep(1);
     }
-}
-
-// The catalogue file `path` with `rows` history rows, in one batch.
-void writeHistory(const QString& path, int rows, const QString& folder) {
-    Table table;
-    table.setFileName(path);
-    table.create(catalogueFields());
-    TableBatch batch(table);
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 0; i < rows; ++i)
-        appendCatalogueRow(table,
-                           catalogueRecordFor(QStringLiteral("%1/picture%2.jpg").arg(folder).arg(i),
-                                              u'/', now, QLocale::system()));
-    batch.commit();
 }
 
 } // namespace
@@ -205,11 +190,11 @@ QUILLANE_BENCH_ON_REQUEST(soak_history) {
     const QString full = ctx.scratch() + "/history-1m";
     for (const QString& folder : {empty, few, full})
         QDir().mkpath(folder);
-    writeHistory(empty + "/History.cds", 0, empty);
-    writeHistory(few + "/History.cds", 10, few);
+    bench::writeCatalogue(empty + "/History.cds", 0, empty);
+    bench::writeCatalogue(few + "/History.cds", 10, few);
     QElapsedTimer writing;
     writing.start();
-    writeHistory(full + "/History.cds", kRows, full);
+    bench::writeCatalogue(full + "/History.cds", kRows, full);
     ctx.value("writing 1,000,000 history rows (set-up)", writing.elapsed() / 1000.0, "s");
 
     bench::BenchUi ui;

@@ -40,17 +40,25 @@ QImage turned(QImage image, QImageIOHandler::Transformations turn) {
     return result;
 }
 
+// Sets `reader` to follow the extension (a file whose content is another format is an error)
+// and to leave the turning to us (Qt's own turning drops the colour space); the picture's
+// stored size, or an empty size when it is unknown or over `pixelBudget`.
+QSize storedSizeWithinBudget(QImageReader& reader, qint64 pixelBudget) {
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > pixelBudget)
+        return {};
+    return size;
+}
+
 QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBudget,
                     PixelBufferProvider* buffers) {
     const qint64 start = device.pos();
     QImageReader reader(&device, extension.toLatin1());
-    // The decoder follows the extension: a file whose content is another format is an error.
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    // Turned below, as the file says: Qt's own turning drops the colour space.
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > pixelBudget)
+    const QSize size = storedSizeWithinBudget(reader, pixelBudget);
+    if (size.isEmpty())
         return {};
     // Qt's own default limit (128 MB) is below ordinary camera photos: the budget rules.
     reader.setAllocationLimit(int(pixelBudget * 4 / (1024 * 1024)) + 1);
@@ -82,13 +90,9 @@ int coveringEighths(QSize stored, QImageIOHandler::Transformations transformatio
 QImage decodeReducedJpeg(QIODevice& device, const QString& extension, qint64 pixelBudget,
                          QSize cover, QSize& fullSize) {
     QImageReader reader(&device, extension.toLatin1());
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    // Turned below, as the file says: Qt's own turning drops the colour space.
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
     // The whole picture's budget rules even when only a reduction of it is decoded.
-    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > pixelBudget)
+    const QSize size = storedSizeWithinBudget(reader, pixelBudget);
+    if (size.isEmpty())
         return {};
     const int eighths = coveringEighths(size, reader.transformation(), cover);
     if (eighths >= 8)
