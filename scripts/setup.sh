@@ -8,8 +8,8 @@ packages=(
   qt6-l10n-tools qt6-tools-dev libgl-dev
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libjxr-dev libjxr-tools libgif-dev libimagequant-dev
-  libavif-dev libheif-dev libjxl-dev libexiv2-dev
-  webp libavif-bin libheif-examples libjxl-tools exiv2 libimage-exiftool-perl
+  libavif-dev libheif-dev libjxl-dev libexiv2-dev libraw-dev libtiff-dev
+  webp libavif-bin libheif-examples libjxl-tools libraw-bin exiv2 libimage-exiftool-perl
   xvfb xauth openbox fonts-dejavu-core
   gdk-pixbuf-tests checkit-tiff
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils

@@ -67,7 +67,8 @@ private slots:
     void everyReadableExtensionHasItsType_data() {
         QTest::addColumn<QString>("extension");
         for (const char* extension : {"bmp", "ico", "jpg", "jpeg", "png", "gif", "tif", "tiff",
-                                      "webp", "avif", "heic", "heif", "jxl"})
+                                      "webp", "avif", "heic", "heif", "jxl", "dng", "cr2", "cr3",
+                                      "nef", "arw", "raf", "orf", "rw2"})
             QTest::newRow(extension) << extension;
     }
     void everyReadableExtensionHasItsType() {

@@ -187,6 +187,33 @@ private slots:
         QCOMPARE(host.opened, QStringList{folder.path("a.tif")});
     }
 
+    // The formats added to the designed ones are browsed, dropped and named like them, in
+    // any case of their extension.
+    void addedFormatsBrowseDropAndOpen_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"a.webp", "a.avif", "a.heic", "a.HEIF", "a.jxl", "a.dng", "IMG_0001.CR2", "a.cr3",
+              "DSC_0001.NEF", "a.arw", "a.raf", "P1.ORF", "a.rw2"})
+            QTest::newRow(name) << name;
+    }
+    void addedFormatsBrowseDropAndOpen() {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        for (const QString& file : {name, QStringLiteral("notes.txt"), QStringLiteral("z.png")})
+            touch(dir.filePath(file));
+        FolderPictures pictures;
+        QCOMPARE(pictures.pictures(dir.path()),
+                 QStringList({dir.filePath(name), dir.filePath("z.png")}));
+        FakeHost host;
+        PictureBrowser browser(host);
+        browser.openDropped({QUrl::fromLocalFile(dir.filePath(name))});
+        QCOMPARE(host.opened, QStringList{dir.filePath(name)});
+        QCOMPARE(host.prepared, QStringList{dir.filePath("z.png")});
+        host.shown = dir.filePath("z.png");
+        QVERIFY(browser.browse(Step::Previous));
+        QCOMPARE(host.opened.last(), dir.filePath(name));
+    }
+
     void dropRefusesWhatIsNoPictureFile_data() {
         QTest::addColumn<QUrl>("url");
         QTest::addColumn<QString>("name");

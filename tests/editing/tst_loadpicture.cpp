@@ -1,6 +1,7 @@
 // Loading pictures into the four copies, the Open command, the thumbnail strip with its click
 // and double-click, the view's scaling toggle, and what a failed load leaves behind.
 #include "AppFixture.h"
+#include "DngFile.h"
 #include "platform/pictureio/PictureDecoding.h"
 
 #include <QBuffer>
@@ -47,15 +48,16 @@ private slots:
         app.open(path);
         QVERIFY(app.ui.errors.isEmpty());
         QCOMPARE(app.ui.openDialogs.size(), 1);
-        QCOMPARE(app.ui.openDialogs[0].filterIndex, 15); // "All Pictures"
+        QCOMPARE(app.ui.openDialogs[0].filterIndex, 16); // "All Pictures"
         QCOMPARE(
             app.ui.openDialogs[0].filter,
             QString("Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;"
                     "|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;"
                     "*.tif;*.wmp"
-                    "|Webp|*.webp;|Avif|*.avif;|Heic|*.heic;|Heif|*.heif;|Jxl|*.jxl;|All Pictures|"
+                    "|Webp|*.webp;|Avif|*.avif;|Heic|*.heic;|Heif|*.heif;|Jxl|*.jxl;"
+                    "|Camera Raw|*.dng;*.cr2;*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2;|All Pictures|"
                     "*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp;*.webp;*.avif;*.heic;"
-                    "*.heif;*.jxl"));
+                    "*.heif;*.jxl;*.dng;*.cr2;*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2"));
         QCOMPARE(m.CURRENT_PATH, path);
         QCOMPARE(m.windowTitle(), " Quillane - " + path);
         QCOMPARE(m.WKIMG_COUNT, 2); // Open loads twice
@@ -104,6 +106,32 @@ private slots:
             }
         }
         // The view lets the draft go once the whole picture is there, unasked.
+        QTRY_VERIFY_WITH_TIMEOUT(!m.Image1->hasPendingBitmap(), 20000);
+        QCOMPARE(m.Image1->displayImage().size(), QSize(3000, 2000));
+        QCOMPARE(m.pictureDecodeCount(), 1);
+    }
+
+    // A camera RAW shows its embedded preview first; whatever reads the pictures gets the
+    // developed whole, and the view swaps it in.
+    void cameraRawShowsItsPreviewFirstAndReadsExact() {
+        AppFixture app;
+        TMain1& m = app.main();
+        const QString path = app.path("IMG_0001.DNG");
+        testing::DngSpec spec;
+        spec.size = QSize(3000, 2000);
+        spec.previewSize = QSize(300, 200);
+        spec.jpegPreview = true;
+        QVERIFY(testing::writeTestDng(path, spec));
+        app.open(path);
+        QVERIFY(app.ui.errors.isEmpty());
+        const PictureSession& session = m.session();
+        QVERIFY(session.working().isPending());
+        QCOMPARE(session.working().size(), QSize(3000, 2000));
+        QVERIFY(session.working().preview().width() <= 300);
+        const QImage exact = decodePictureFile(path, kDefaultPixelBudget);
+        for (const QImage& copy : {session.working().Bitmap(), session.committed(),
+                                   session.asLoaded(), m.Image1->Bitmap()})
+            QVERIFY(copy == exact);
         QTRY_VERIFY_WITH_TIMEOUT(!m.Image1->hasPendingBitmap(), 20000);
         QCOMPARE(m.Image1->displayImage().size(), QSize(3000, 2000));
         QCOMPARE(m.pictureDecodeCount(), 1);

@@ -371,10 +371,11 @@ private slots:
             QString("Bitmap|*.bmp;|Icon|*.ico;|Jpg|*.jpg;|Jpeg|*.jpeg;|Png|*.png;|Gif|*.gif;"
                     "|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;"
                     "*.tif;*.wmp"
-                    "|Webp|*.webp;|Avif|*.avif;|Heic|*.heic;|Heif|*.heif;|Jxl|*.jxl;|All Pictures|"
+                    "|Webp|*.webp;|Avif|*.avif;|Heic|*.heic;|Heif|*.heif;|Jxl|*.jxl;"
+                    "|Camera Raw|*.dng;*.cr2;*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2;|All Pictures|"
                     "*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp;*.webp;*.avif;*.heic;"
-                    "*.heif;*.jxl"));
-        QCOMPARE(seen.filter.count('|'), 29);
+                    "*.heif;*.jxl;*.dng;*.cr2;*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2"));
+        QCOMPARE(seen.filter.count('|'), 31);
         QCOMPARE(seen.filterIndex, 4);
         QTest::mouseDClick(o->Edit1, Qt::LeftButton);
         QCOMPARE(o->Edit1->text(), QString("/pictures/new one.jpg"));

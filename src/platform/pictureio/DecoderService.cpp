@@ -3,6 +3,7 @@
 #include "platform/pictureio/MetadataReading.h"
 #include "platform/pictureio/PictureDecoding.h"
 #include "platform/pictureio/PictureFormats.h"
+#include "platform/pictureio/RawCodec.h"
 #include "platform/pictureio/SharedPixels.h"
 
 #include <QBuffer>
@@ -70,8 +71,9 @@ TestFault testFaultOf(int fileFd) {
     return TestFault::None;
 }
 
-// The file's metadata, read once its pixels have decoded; none when it cannot be mapped.
-PictureMetadata metadataOf(int fileFd) {
+// The file's metadata, read once its pixels have decoded; none when it cannot be mapped. What
+// exiv2 could not read of a camera RAW's facts, libraw may have.
+PictureMetadata metadataOf(int fileFd, const QString& extension) {
     QFile file;
     if (!file.open(fileFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || file.size() <= 0)
         return {};
@@ -79,8 +81,15 @@ PictureMetadata metadataOf(int fileFd) {
     if (!bytes)
         return {};
     PictureMetadata metadata = readPictureMetadata(bytes, file.size());
+    if (isRawExtension(extension))
+        completeRawMetadata(bytes, std::size_t(file.size()), metadata);
     file.unmap(const_cast<uchar*>(bytes));
     return metadata;
+}
+
+QString extensionOf(const Request& request) {
+    return QString::fromLatin1(request.extension,
+                               qsizetype(strnlen(request.extension, sizeof request.extension)));
 }
 
 QImage decodeRequest(const Request& request, int fileFd, SharedBuffers& buffers, qint64 memoryCap,
@@ -105,8 +114,7 @@ QImage decodeRequest(const Request& request, int fileFd, SharedBuffers& buffers,
     case TestFault::None:
         break;
     }
-    const QString extension = QString::fromLatin1(
-        request.extension, qsizetype(strnlen(request.extension, sizeof request.extension)));
+    const QString extension = extensionOf(request);
     QFile file;
     if (!file.open(fileFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};
@@ -201,7 +209,7 @@ int serveDecodeRequests(int socket, qint64 memoryCap) {
                 image = QImage(); // over the memory limit: this file is not a picture for us
             }
             if (!image.isNull())
-                metadata = metadataOf(fileFd);
+                metadata = metadataOf(fileFd, extensionOf(request));
         }
         if (fileFd >= 0)
             close(fileFd);

@@ -17,6 +17,8 @@ QImage decodeHeifPicture(QIODevice& device, const PictureFormat& format, qint64 
                          PixelBufferProvider* buffers);
 QImage decodeJxlPicture(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
                         PixelBufferProvider* buffers);
+QImage decodeRawPicture(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
+                        PixelBufferProvider* buffers);
 
 bool encodeBmp(const QImage& image, QIODevice& device);
 bool encodeIcon(const QImage& image, QIODevice& device);

@@ -1,8 +1,10 @@
 #include "platform/pictureio/PictureDecoding.h"
 #include "platform/core/FacilityError.h"
 #include "platform/pictureio/ColourConversion.h"
+#include "platform/pictureio/EncodedBytes.h"
 #include "platform/pictureio/JpegXrCodec.h"
 #include "platform/pictureio/PictureCodecs.h"
+#include "platform/pictureio/RawCodec.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -156,6 +158,18 @@ QImage decodePictureReduced(QIODevice& device, const QString& extension, qint64 
         if (!reduced.isNull())
             return reduced;
         if (!device.seek(start)) // the whole picture, as ever, with its own checks
+            return {};
+    }
+    if (format && format->decode == decodeRawPicture && !cover.isEmpty()) {
+        const qint64 start = device.pos();
+        QImage preview;
+        {
+            const EncodedBytes bytes(device);
+            preview = decodeRawPreview(bytes.data(), bytes.size(), pixelBudget, cover, fullSize);
+        }
+        if (!preview.isNull())
+            return preview;
+        if (!device.seek(start))
             return {};
     }
     QImage whole = decodePicture(device, extension, pixelBudget, buffers);

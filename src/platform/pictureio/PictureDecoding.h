@@ -18,7 +18,7 @@ public:
 };
 
 // Decodes a picture with the decoder of `extension` (lower case: bmp, ico, jpg, jpeg, png,
-// gif, tif, tiff, wmp). The EXIF orientation is applied; a picture of more than
+// gif, tif, tiff, wmp, and the added formats of PictureFormats.h). The EXIF orientation is applied; a picture of more than
 // `pixelBudget` pixels is refused before its pixels are allocated. The result is premultiplied
 // ARGB32, or a null image when the data is not such a picture. Runs in the calling process:
 // the program itself decodes through PictureLoader, which uses a helper process.
@@ -27,8 +27,9 @@ QImage decodePicture(QIODevice& device, const QString& extension, qint64 pixelBu
 
 // The same for a first look at a picture: a JPEG comes back reduced in its decoder (by
 // eighths of its size) to the smallest size that still fills `cover` when fitted into it,
-// upright; `fullSize` is the whole picture's size. A picture that cannot be reduced so, or
-// would gain nothing, comes back whole. The budget applies to the whole picture.
+// upright, and a camera RAW as its embedded preview reduced likewise; `fullSize` is the whole
+// picture's size. A picture that cannot be reduced so, or would gain nothing, comes back
+// whole. The budget applies to the whole picture.
 QImage decodePictureReduced(QIODevice& device, const QString& extension, qint64 pixelBudget,
                             QSize cover, QSize& fullSize, PixelBufferProvider* buffers = nullptr);
 

@@ -3,6 +3,7 @@
 #include "platform/pictureio/JxlCodec.h"
 #include "platform/pictureio/PictureCodecs.h"
 #include "platform/pictureio/PictureMetadata.h"
+#include "platform/pictureio/RawCodec.h"
 #include "platform/pictureio/WebpCodec.h"
 
 #include <QStringList>
@@ -32,6 +33,15 @@ constexpr PictureFormat kFormats[] = {
     {"heic", "Heic", nullptr, decodeHeifPicture, nullptr},
     {"heif", "Heif", nullptr, decodeHeifPicture, nullptr},
     {"jxl", "Jxl", nullptr, decodeJxlPicture, nullptr, encodeJxl, Metadata::ByEncoder},
+    // Camera RAW is read only; the makes' formats share one dialog entry.
+    {"dng", "Camera Raw", nullptr, decodeRawPicture, nullptr},
+    {"cr2", "Camera Raw", nullptr, decodeRawPicture, nullptr},
+    {"cr3", "Camera Raw", nullptr, decodeRawPicture, nullptr},
+    {"nef", "Camera Raw", nullptr, decodeRawPicture, nullptr},
+    {"arw", "Camera Raw", nullptr, decodeRawPicture, nullptr},
+    {"raf", "Camera Raw", nullptr, decodeRawPicture, nullptr},
+    {"orf", "Camera Raw", nullptr, decodeRawPicture, nullptr},
+    {"rw2", "Camera Raw", nullptr, decodeRawPicture, nullptr},
 };
 constexpr std::size_t kFirstAddedFormat = 9;
 static_assert(std::string_view(kFormats[kFirstAddedFormat - 1].extension) == "tiff");
@@ -45,16 +55,37 @@ bool offeredIn(const PictureFormat& format, PictureDialog dialog) {
            (dialog == PictureDialog::Open ? format.decode != nullptr : isWritable(format));
 }
 
-// The dialog's entries for formats [first, last), added to `filter` and `patterns`.
-void appendEntries(QString& filter, QStringList& patterns, std::span<const PictureFormat> formats,
-                   PictureDialog dialog, QStringView labelBar) {
+// One entry of a dialog's filter: formats next to each other in the table with the same label
+// share it.
+struct DialogEntry {
+    QLatin1StringView label;
+    QStringList patterns;
+    QStringList extensions;
+};
+
+QList<DialogEntry> entriesOf(std::span<const PictureFormat> formats, PictureDialog dialog) {
+    QList<DialogEntry> entries;
     for (const PictureFormat& format : formats) {
         if (!offeredIn(format, dialog))
             continue;
-        const QString pattern = QStringLiteral("*.") + QLatin1StringView(format.extension);
-        filter.append(QLatin1StringView(format.dialogLabel)).append(labelBar);
-        filter.append(pattern).append(u";|");
-        patterns << pattern;
+        const QLatin1StringView label(format.dialogLabel);
+        if (entries.isEmpty() || entries.last().label != label)
+            entries.append({label, {}, {}});
+        entries.last().patterns << QStringLiteral("*.") + QLatin1StringView(format.extension);
+        entries.last().extensions << QLatin1StringView(format.extension);
+    }
+    return entries;
+}
+
+// The entries, added to `filter`, their patterns to `patterns`.
+void appendEntries(QString& filter, QStringList& patterns, const QList<DialogEntry>& entries,
+                   QStringView labelBar) {
+    for (const DialogEntry& entry : entries) {
+        filter.append(entry.label).append(labelBar);
+        for (const QString& pattern : entry.patterns)
+            filter.append(pattern).append(u';');
+        filter.append(u'|');
+        patterns << entry.patterns;
     }
 }
 
@@ -103,11 +134,12 @@ QString pictureDialogFilter(PictureDialog dialog) {
     const QStringView labelBar = labelBarOf(dialog);
     QString filter;
     QStringList designed;
-    appendEntries(filter, designed, formats.first(kFirstAddedFormat), dialog, labelBar);
+    appendEntries(filter, designed, entriesOf(formats.first(kFirstAddedFormat), dialog), labelBar);
     filter.append(u"All Files").append(labelBar).append(designed.join(u';'));
     QStringList added;
     QString addedFilter;
-    appendEntries(addedFilter, added, formats.subspan(kFirstAddedFormat), dialog, labelBar);
+    appendEntries(addedFilter, added, entriesOf(formats.subspan(kFirstAddedFormat), dialog),
+                  labelBar);
     if (added.isEmpty())
         return filter;
     filter.append(u'|').append(addedFilter);
@@ -116,35 +148,25 @@ QString pictureDialogFilter(PictureDialog dialog) {
 
 int pictureDialogEntryOf(const QString& extension, PictureDialog dialog) {
     const std::span<const PictureFormat> formats(kFormats);
-    int entry = 0;
-    auto find = [&](std::span<const PictureFormat> part) {
-        for (const PictureFormat& format : part) {
-            if (!offeredIn(format, dialog))
-                continue;
-            ++entry;
-            if (extension == QLatin1StringView(format.extension))
-                return true;
-        }
-        return false;
+    const QList<DialogEntry> designed = entriesOf(formats.first(kFirstAddedFormat), dialog);
+    const QList<DialogEntry> added = entriesOf(formats.subspan(kFirstAddedFormat), dialog);
+    const auto holds = [&](const DialogEntry& entry) {
+        return entry.extensions.contains(extension);
     };
-    if (find(formats.first(kFirstAddedFormat)))
-        return entry;
-    ++entry; // "All Files"
-    if (find(formats.subspan(kFirstAddedFormat)))
-        return entry;
+    if (const auto found = std::find_if(designed.begin(), designed.end(), holds);
+        found != designed.end())
+        return int(found - designed.begin()) + 1;
+    if (const auto found = std::find_if(added.begin(), added.end(), holds); found != added.end())
+        return int(designed.size()) + 1 + int(found - added.begin()) + 1; // after "All Files"
     return 0;
 }
 
 int pictureDialogEveryPictureEntry(PictureDialog dialog) {
     const std::span<const PictureFormat> formats(kFormats);
-    auto count = [&](std::span<const PictureFormat> part) {
-        return int(std::count_if(part.begin(), part.end(), [&](const PictureFormat& format) {
-            return offeredIn(format, dialog);
-        }));
-    };
-    const int added = count(formats.subspan(kFirstAddedFormat));
+    const qsizetype added = entriesOf(formats.subspan(kFirstAddedFormat), dialog).size();
     // "All Files" follows the designed entries; "All Pictures" the added ones, if any.
-    return count(formats.first(kFirstAddedFormat)) + 1 + (added > 0 ? added + 1 : 0);
+    return int(entriesOf(formats.first(kFirstAddedFormat), dialog).size()) + 1 +
+           (added > 0 ? int(added) + 1 : 0);
 }
 
 QString loadErrorMessage(const QString& path) {

@@ -121,9 +121,11 @@ private slots:
                                  "|Gif|*.gif;|Tif|*.tif;|Wmp|*.wmp;|All Files|*.bmp;*.ico;*.jpg;"
                                  "*.jpeg;*.png;*.gif;*.tif;*.wmp"
                                  "|Webp|*.webp;|Avif|*.avif;|Heic|*.heic;|Heif|*.heif;|Jxl|*.jxl;"
+                                 "|Camera Raw|*.dng;*.cr2;*.cr3;*.nef;*.arw;*.raf;*.orf;*.rw2;"
                                  "|All Pictures|*.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmp;"
-                                 "*.webp;*.avif;*.heic;*.heif;*.jxl"
-                              << 15;
+                                 "*.webp;*.avif;*.heic;*.heif;*.jxl;*.dng;*.cr2;*.cr3;*.nef;*.arw;"
+                                 "*.raf;*.orf;*.rw2"
+                              << 16;
         QTest::newRow("save") << int(PictureDialog::Save)
                               << "Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;"
                                  "|Png | *.png;|Gif | *.gif;|Tif | *.tif;|Wmp | *.wmp;"
@@ -143,8 +145,8 @@ private slots:
         QCOMPARE(pictureDialogEntryOf("tiff", PictureDialog(dialog)), 0);
     }
 
-    // Every format of the table is read, in any case of its extension; all but HEIF are
-    // written too.
+    // Every format of the table is read, in any case of its extension; all but HEIF and
+    // camera RAW are written too.
     void everyFormatRead() {
         QStringList extensions;
         for (const PictureFormat& format : pictureFormats()) {
@@ -152,10 +154,14 @@ private slots:
             extensions << extension;
             QVERIFY2(isReadableExtension(extension.toUpper()), format.extension);
         }
-        QCOMPARE(extensions, QStringList({"bmp", "ico", "jpg", "jpeg", "png", "gif", "tif", "wmp",
-                                          "tiff", "webp", "avif", "heic", "heif", "jxl"}));
+        QCOMPARE(extensions,
+                 QStringList({"bmp",  "ico",  "jpg",  "jpeg", "png",  "gif", "tif", "wmp",
+                              "tiff", "webp", "avif", "heic", "heif", "jxl", "dng", "cr2",
+                              "cr3",  "nef",  "arw",  "raf",  "orf",  "rw2"}));
+        const QStringList readOnly{"heic", "heif", "dng", "cr2", "cr3",
+                                   "nef",  "arw",  "raf", "orf", "rw2"};
         for (const QString& extension : extensions)
-            QVERIFY2(isWritableExtension(extension) != extension.startsWith(u"hei"),
+            QVERIFY2(isWritableExtension(extension) != readOnly.contains(extension),
                      qPrintable(extension));
         QCOMPARE(pictureDialogEntryOf("heic", PictureDialog::Open), 12);
         QVERIFY(!isReadableExtension(QStringLiteral("txt")));
