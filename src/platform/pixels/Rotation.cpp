@@ -59,8 +59,19 @@ inline quint32 blend(quint32 a, quint32 b, quint32 weight) {
 // each target row; the blend weights are their fractions rounded to 1/256 of a pixel.
 constexpr int FractionBits = 32;
 constexpr double FixedOne = double(qint64(1) << FractionBits);
-constexpr int TileRows = 32;
-constexpr int TileColumns = 128;
+
+// A target row crosses the source on a slant, touching a new source row every pixel or two;
+// the target is walked in tiles of a few rows, so that the source rows a tile reads stay in the
+// caches. A near-vertical turn reads down the source's columns, and wants more rows per tile so
+// that each cache line it reads serves several of them. (Sizes measured over many angles.)
+struct Tiles {
+    int rows, columns;
+};
+constexpr int MaxTileRows = 32;
+Tiles tilesFor(const Turn& turn) {
+    return std::abs(turn.cosine) * 4 < std::abs(turn.sine) ? Tiles{MaxTileRows, 128}
+                                                           : Tiles{8, 256};
+}
 
 // The columns [begin, end) of a target row, within [0, width), where a + b x lies strictly
 // between lo and hi.
@@ -257,25 +268,34 @@ void rotateRegion(const QImage& input, const Turn& turn, QSize size, QRect regio
     const qint64 stepX = std::llround(c * FixedOne);
     const qint64 stepY = std::llround(-s * FixedOne);
     const int width = region.width();
-    // A target row crosses the source on a slant, touching a new source row every pixel or
-    // two; walking the target in tiles keeps the source rows in use within the caches.
+    const Tiles tiles = tilesFor(turn);
+    // Tiles and the rows within them are taken in the order that reads the source forwards,
+    // as far as the slant allows: along each row as readsBackwards says, and from row to row
+    // towards where that reading goes.
+    const bool backwards = readsBackwards(stepX, stepY);
+    const bool upwards = (backwards ? -stepX : stepX) * s < 0;
+    const int tileCount = (width + tiles.columns - 1) / tiles.columns;
     forEachRowBand(region.height(), width, [&](int first, int end) {
-        RowRuns runs[TileRows];
-        for (int tileTop = first; tileTop < end; tileTop += TileRows) {
-            const int tileEnd = std::min(tileTop + TileRows, end);
-            for (int y = tileTop; y < tileEnd; ++y) {
+        RowRuns runs[MaxTileRows];
+        for (int tileTop = first; tileTop < end; tileTop += tiles.rows) {
+            const int rows = std::min(tileTop + tiles.rows, end) - tileTop;
+            for (int k = 0; k < rows; ++k) {
                 const double dx = region.x() + 0.5 - targetCentreX;
-                const double dy = region.y() + y + 0.5 - targetCentreY;
-                runs[y - tileTop] =
+                const double dy = region.y() + tileTop + k + 0.5 - targetCentreY;
+                runs[k] =
                     rowRuns(sampler, std::llround((dx * c + dy * s + sourceCentreX) * FixedOne),
                             std::llround((-dx * s + dy * c + sourceCentreY) * FixedOne), stepX,
                             stepY, width);
             }
-            for (int tileLeft = 0; tileLeft < width; tileLeft += TileColumns) {
-                const int tileRight = std::min(tileLeft + TileColumns, width);
-                for (int y = tileTop; y < tileEnd; ++y)
-                    rotateStretch(sampler, runs[y - tileTop], stepX, stepY, tileLeft, tileRight,
-                                  reinterpret_cast<quint32*>(targetBits + y * targetStride));
+            for (int t = 0; t < tileCount; ++t) {
+                const int tileLeft = (backwards ? tileCount - 1 - t : t) * tiles.columns;
+                const int tileRight = std::min(tileLeft + tiles.columns, width);
+                for (int i = 0; i < rows; ++i) {
+                    const int k = upwards ? rows - 1 - i : i;
+                    rotateStretch(
+                        sampler, runs[k], stepX, stepY, tileLeft, tileRight,
+                        reinterpret_cast<quint32*>(targetBits + (tileTop + k) * targetStride));
+                }
             }
         }
     });

@@ -2,6 +2,7 @@
 #include "platform/pixels/CpuFeatures.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cstdlib>
 #include <immintrin.h>
 #define QUILLANE_WIDE_ROTATION 1
 #endif
@@ -35,12 +36,15 @@ QUILLANE_WIDE_WORDS inline __m512i mix(__m512i a, __m512i b, __m512i weight) {
         8);
 }
 
-// Positions in 1/256 of a pixel, rounded, of sixteen points whose fixed-point positions plus
-// Half are in `low` (points 0..7) and `high` (points 8..15).
-QUILLANE_WIDE_WORDS inline __m512i sixteenths(__m512i low, __m512i high) {
-    const __m256i first = _mm512_cvtepi64_epi32(_mm512_srai_epi64(low, FractionBits - 8));
-    const __m256i second = _mm512_cvtepi64_epi32(_mm512_srai_epi64(high, FractionBits - 8));
-    return _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
+// Positions in 1/256 of a pixel, (p + Half) >> 24, of sixteen points p = start + offset,
+// worked out exactly in 32-bit lanes: `base` (start + Half) and each lane's offset come split
+// into whole 1/256ths and a remainder of 24 bits, and the two remainders carry at most one.
+constexpr int Shift = FractionBits - 8;
+constexpr qint64 Rest = (qint64(1) << Shift) - 1;
+QUILLANE_WIDE_WORDS inline __m512i positions(qint64 base, __m512i whole, __m512i rest) {
+    return _mm512_add_epi32(
+        _mm512_add_epi32(_mm512_set1_epi32(int(base >> Shift)), whole),
+        _mm512_srli_epi32(_mm512_add_epi32(_mm512_set1_epi32(int(base & Rest)), rest), Shift));
 }
 
 // Red and blue, or alpha and green, of sixteen pixels in the low bytes of their words.
@@ -59,8 +63,7 @@ QUILLANE_WIDE_WORDS inline __m512i bothWords(__m512i value) {
 // Eight pairs of pixels. The gather writes into a fresh zero: GCC would otherwise merge it
 // into whatever register it picks, and every gather would wait for the one before.
 QUILLANE_WIDE_WORDS inline __m512i gather(__m256i at, const long long* pixels, int) {
-    return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), __mmask8(0xff),
-                                       _mm512_cvtepi32_epi64(at), pixels, 4);
+    return _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), __mmask8(0xff), at, pixels, 4);
 }
 
 // Sixteen points at a time. Each point's two neighbours of a row come in one 64-bit gather;
@@ -68,25 +71,27 @@ QUILLANE_WIDE_WORDS inline __m512i gather(__m256i at, const long long* pixels, i
 // then alpha and green, of all sixteen points at once.
 QUILLANE_WIDE_WORDS int insideRun(const uchar* bits, qsizetype stride, qint64 startX, qint64 startY,
                                   qint64 stepX, qint64 stepY, int begin, int end, quint32* out) {
-    const __m512i lanes = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
-    const __m512i stepsX = _mm512_mullox_epi64(lanes, _mm512_set1_epi64(stepX));
-    const __m512i stepsY = _mm512_mullox_epi64(lanes, _mm512_set1_epi64(stepY));
-    const __m512i eighthX = _mm512_set1_epi64(8 * stepX);
-    const __m512i eighthY = _mm512_set1_epi64(8 * stepY);
+    alignas(64) qint32 offsets[4][Points];
+    for (int i = 0; i < Points; ++i) {
+        offsets[0][i] = qint32((i * stepX) >> Shift);
+        offsets[1][i] = qint32((i * stepX) & Rest);
+        offsets[2][i] = qint32((i * stepY) >> Shift);
+        offsets[3][i] = qint32((i * stepY) & Rest);
+    }
+    const __m512i wholeX = _mm512_load_si512(offsets[0]), restX = _mm512_load_si512(offsets[1]);
+    const __m512i wholeY = _mm512_load_si512(offsets[2]), restY = _mm512_load_si512(offsets[3]);
     const __m512i low8 = _mm512_set1_epi32(255);
     const __m512i linePixels = _mm512_set1_epi32(int(stride / 4));
     const __m512i lefts =
         _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
     const __m512i rights = _mm512_add_epi32(lefts, _mm512_set1_epi32(1));
     const auto* pixels = reinterpret_cast<const long long*>(bits);
-    int x = begin;
-    for (; x + Points <= end; x += Points) {
-        const __m512i fixedX =
-            _mm512_add_epi64(_mm512_set1_epi64(startX + x * stepX + Half), stepsX);
-        const __m512i fixedY =
-            _mm512_add_epi64(_mm512_set1_epi64(startY + x * stepY + Half), stepsY);
-        const __m512i x256 = sixteenths(fixedX, _mm512_add_epi64(fixedX, eighthX));
-        const __m512i y256 = sixteenths(fixedY, _mm512_add_epi64(fixedY, eighthY));
+    const int groups = (end - begin) / Points;
+    const bool backwards = readsBackwards(stepX, stepY);
+    for (int g = 0; g < groups; ++g) {
+        const int x = begin + (backwards ? groups - 1 - g : g) * Points;
+        const __m512i x256 = positions(startX + x * stepX + Half, wholeX, restX);
+        const __m512i y256 = positions(startY + x * stepY + Half, wholeY, restY);
         // Across and down weights, 0..255, in both words of each lane.
         const __m512i wx = bothWords(_mm512_and_si512(x256, low8));
         const __m512i wy = bothWords(_mm512_and_si512(y256, low8));
@@ -108,7 +113,7 @@ QUILLANE_WIDE_WORDS int insideRun(const uchar* bits, qsizetype stride, qint64 st
                                mix(alphaGreen(bottomLeft), alphaGreen(bottomRight), wx), wy);
         _mm512_storeu_si512(out + x, _mm512_or_si512(rb, _mm512_slli_epi32(ag, 8)));
     }
-    return x;
+    return begin + groups * Points;
 }
 
 #pragma GCC diagnostic pop

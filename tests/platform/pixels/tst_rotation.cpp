@@ -155,15 +155,22 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
-    // The wide vectors' sampler must give what the one-point sampler gives, to the bit.
+    // The wide vectors' sampler must give what the one-point sampler gives, to the bit, in
+    // every reading order: rows read forwards or backwards, tiles taken downwards or upwards,
+    // several tiles across (the wide picture) and near-vertical tiles.
     void fastPathMatchesThePlainLoop_data() {
         QTest::addColumn<float>("degrees");
-        for (float degrees : {30.0f, -12.5f, 200.0f, 0.5f, 89.3f})
-            QTest::newRow(qPrintable(QString::number(degrees))) << degrees;
+        QTest::addColumn<QSize>("size");
+        for (float degrees : {30.0f, -12.5f, 200.0f, 0.5f, 89.3f, 100.0f, 271.0f, -135.0f}) {
+            QTest::newRow(qPrintable(QString::number(degrees))) << degrees << QSize(203, 117);
+            QTest::newRow(qPrintable(QStringLiteral("wide %1").arg(degrees)))
+                << degrees << QSize(900, 61);
+        }
     }
     void fastPathMatchesThePlainLoop() {
         QFETCH(float, degrees);
-        const QImage picture = mixedPicture(203, 117);
+        QFETCH(QSize, size);
+        const QImage picture = mixedPicture(size.width(), size.height());
         const QImage fast = rotated(picture, degrees);
         setPortablePixels(true);
         const QImage plain = rotated(picture, degrees);
