@@ -362,7 +362,7 @@ void TMain1::LoadPicture(const QString& path) {
     m_session.open(m_pictureFiles, path, Image1->wholePictureCover()); // all four copies
     if (path != CURRENT_PATH && IsNewThumbnail(path))
         AddThumbnail(WKIMG_COUNT, path);
-    setWindowTitle(QStringLiteral(" Quillane - ") + path);
+    setWindowTitle(QStringLiteral(" Quillane - ") + path + pageCaption(m_session.metadata()));
     ++WKIMG_COUNT;
     CURRENT_PATH = path;
 }

@@ -19,6 +19,9 @@ public:
     // thumbnail, history). A file that cannot be read as a picture throws the load error
     // before anything changes.
     virtual void openPicture(const QString& path) = 0;
+    // Shows a picture file again as loading it does (copies, sliders, caption), without the
+    // Open command's history: for another page of the file shown.
+    virtual void showPicture(const QString& path) = 0;
     // Decodes a picture ahead, for an openPicture() that is likely to follow, unless it is
     // asked for already or at hand; tells how far it has come. An openPicture() of a Ready
     // picture waits for no decode.

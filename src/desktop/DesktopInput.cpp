@@ -18,8 +18,8 @@ using Step = FolderPictures::Step;
 
 DesktopInput::DesktopInput(DesktopHost& host, Ui& ui, QWidget* window,
                            QAbstractScrollArea* pictureView, PictureZoom* zoom)
-    : QObject(window), m_browser(host), m_ui(ui), m_window(window), m_pictureView(pictureView),
-      m_zoom(zoom), m_info(new PictureInfo(host, window)),
+    : QObject(window), m_browser(host), m_pages(host), m_ui(ui), m_window(window),
+      m_pictureView(pictureView), m_zoom(zoom), m_info(new PictureInfo(host, window)),
       m_slideshow(new Slideshow(host, ui, window)) {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
@@ -111,12 +111,21 @@ bool DesktopInput::eventFilter(QObject* watched, QEvent* event) {
             return false;
         // The zoom keys are of no use to a button, nor to the view, whatever it shows.
         QWidget* focus = QApplication::focusWidget();
-        if (m_zoom &&
-            (!focus || focus == m_window || focus == m_pictureView || isWindowsButton(focus))) {
+        const bool viewOrButton =
+            !focus || focus == m_window || focus == m_pictureView || isWindowsButton(focus);
+        if (m_zoom && viewOrButton) {
             bool zoomed = false;
             run([this, key, &zoomed] { zoomed = zoomForKey(*key, *m_zoom); });
             if (zoomed)
                 return true;
+        }
+        // The page keys too are of no use to the view or a button; every other control keeps
+        // them (a slider pages with them, the tabs switch).
+        if (const std::optional<PageTurner::Turn> turn = PageTurner::turnForKey(*key)) {
+            if (!viewOrButton)
+                return false;
+            run([this, turn] { m_pages.turn(*turn); });
+            return true;
         }
         const std::optional<Step> step = stepForKey(*key);
         if (!step)

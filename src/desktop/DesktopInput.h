@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/PageTurner.h"
 #include "desktop/PictureBrowser.h"
 #include "desktop/Slideshow.h"
 
@@ -19,7 +20,8 @@ class Ui;
 
 // Gives a window the desktop's ways of opening pictures: files dropped on it, and the
 // browsing keys (Left/Right and Page Up/Page Down for the previous and next picture of the
-// folder, Home/End for the first and the last), and the zoom keys of the picture view (+ and -
+// folder, Home/End for the first and the last), the page keys of a file of several pages
+// (Ctrl+Page Down/Ctrl+Page Up, PageTurner), and the zoom keys of the picture view (+ and -
 // step the zoom, 0 fits the picture to the view, 1 shows it at 100 %), and the slideshow (F5).
 //
 // The keys never take anything from a control that uses them: they browse while the focus is
@@ -36,6 +38,7 @@ public:
                  PictureZoom* zoom = nullptr);
 
     PictureBrowser& browser() { return m_browser; }
+    PageTurner& pages() { return m_pages; }
     // The picture information command (Ctrl+I).
     PictureInfo& pictureInfo() { return *m_info; }
     Slideshow& slideshow() { return *m_slideshow; }
@@ -55,6 +58,7 @@ private:
     void openAndFocus(const std::function<void()>& open);
 
     PictureBrowser m_browser;
+    PageTurner m_pages;
     Ui& m_ui;
     QWidget* m_window;
     QAbstractScrollArea* m_pictureView;

@@ -38,12 +38,15 @@ QImage smoothScaled(const QImage& picture, QSize size) {
 PictureControl::PictureControl(QWidget* parent) : QWidget(parent), m_stillTimer(new QTimer(this)) {
     // A double-click on the view must not take the focus from a slider (it would commit it).
     setFocusPolicy(Qt::NoFocus);
+    m_animation = new AnimationPlayer(this);
+    connect(m_animation, &AnimationPlayer::frameShown, this, &PictureControl::showAnimationFrame);
     m_stillTimer->setSingleShot(true);
     m_stillTimer->setInterval(StillMs);
     connect(m_stillTimer, &QTimer::timeout, this, &PictureControl::settleLive);
 }
 
 PictureControl::~PictureControl() {
+    m_animation->stop();
     dropPending();
     cancelPyramid();
 }
@@ -90,6 +93,7 @@ void PictureControl::pausePendingWork() {
 }
 
 void PictureControl::setBitmap(const QImage& bitmap) {
+    stopAnimation();
     m_live = false;
     m_stillTimer->stop();
     dropPending();
@@ -97,6 +101,23 @@ void PictureControl::setBitmap(const QImage& bitmap) {
     m_bitmap = bitmap;
     invalidateDisplay();
     updateSize();
+}
+
+void PictureControl::playAnimation(const QString& path) {
+    m_animation->play(path);
+}
+
+void PictureControl::stopAnimation() {
+    m_animation->stop();
+    m_frame = QImage();
+}
+
+// A frame is drawn as a live picture is: scaled quickly, and smoothly once it stays a while.
+void PictureControl::showAnimationFrame(const QImage& frame) {
+    m_frame = frame;
+    invalidateDisplay();
+    m_live = true;
+    m_stillTimer->start();
 }
 
 void PictureControl::setLiveBitmap(const QImage& bitmap) {
@@ -115,6 +136,7 @@ void PictureControl::settleLive() {
 
 void PictureControl::setPendingBitmap(std::shared_ptr<PendingPicture> pending,
                                       const QImage& preview, QRect previewRegion, bool draft) {
+    stopAnimation();
     m_live = false;
     m_stillTimer->stop();
     if (pending != m_pending) {
@@ -309,7 +331,9 @@ void PictureControl::invalidateDisplay() {
 const QImage& PictureControl::displayImage() const {
     if (!m_displayValid) {
         const DisplayEffect* effect = firstEnabledEffect();
-        const QImage& source = m_preview.isNull() ? Bitmap() : m_preview;
+        const QImage& source = !m_frame.isNull()    ? m_frame
+                               : m_preview.isNull() ? Bitmap()
+                                                    : m_preview;
         m_display = QImage(); // lets the screen copy reuse its buffer
         m_display = m_screen.forScreen(effect ? effect->apply(source) : source);
         m_displayValid = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/AnimationPlayer.h"
 #include "editing/DisplayEffects.h"
 #include "editing/PendingPicture.h"
 #include "editing/ScreenColour.h"
@@ -66,6 +67,10 @@ public:
     std::optional<PreviewArea> previewArea(QSize size) const override;
     void showWorking(const PictureCopy& picture) override;
     void showLive(const QImage& frame) override { setLiveBitmap(frame); }
+    // Plays the animation whose first frame is the picture, until the next picture comes; the
+    // frames are shown in its place, and Bitmap() stays the picture.
+    void playAnimation(const QString& path) override;
+    AnimationPlayer& animation() { return *m_animation; }
 
     WrapMode wrapMode() const { return m_wrapMode; }
     void setWrapMode(WrapMode mode);
@@ -114,6 +119,8 @@ protected:
 
 private:
     void invalidateDisplay();
+    void showAnimationFrame(const QImage& frame);
+    void stopAnimation();
     void updateSize();
     QRect rectFor(QSize picture) const;
     void dropPending();
@@ -140,6 +147,8 @@ private:
     mutable int m_displayComputations = 0;
     mutable QImage m_scaled; // the display scaled to the last target size
     bool m_live = false;     // the picture is a live one, scaled quickly
+    AnimationPlayer* m_animation;
+    QImage m_frame; // the animation's frame shown in the picture's place, if any
     QTimer* m_stillTimer;
     double m_zoom = 1;
     QSize m_zoomView;

@@ -15,8 +15,9 @@ std::optional<QImage> PictureFileCache::fromPrefetch(const QString& path, const 
 }
 
 void PictureFileCache::keep(const FileStamp& stamp, const PictureCopy& picture,
-                            const PictureMetadata& metadata) {
+                            const PictureMetadata& metadata, int page) {
     ++m_decodes;
+    m_page = page;
     m_stamp = stamp;
     m_picture = picture;
     m_metadata = metadata;
@@ -29,7 +30,7 @@ void PictureFileCache::tell(PictureMetadata* into) const {
 
 QImage PictureFileCache::read(const QString& path, PictureMetadata* metadata) {
     const FileStamp stamp = FileStamp::of(path);
-    if (stamp.size >= 0 && stamp == m_stamp && !m_picture.isNull()) {
+    if (stamp.size >= 0 && stamp == m_stamp && m_page == 0 && !m_picture.isNull()) {
         tell(metadata);
         return m_picture.Bitmap(); // waits for the exact pixels of a picture opened as a draft
     }
@@ -44,11 +45,21 @@ QImage PictureFileCache::read(const QString& path, PictureMetadata* metadata) {
     return *image;
 }
 
-PictureCopy PictureFileCache::open(const QString& path, QSize cover, PictureMetadata* metadata) {
+PictureCopy PictureFileCache::open(const QString& path, QSize cover, PictureMetadata* metadata,
+                                   int page) {
     const FileStamp stamp = FileStamp::of(path);
-    if (stamp.size >= 0 && stamp == m_stamp && !m_picture.isNull()) {
+    if (stamp.size >= 0 && stamp == m_stamp && m_page == page && !m_picture.isNull()) {
         tell(metadata);
         return m_picture;
+    }
+    if (page != 0) { // a later page: never asked for ahead, and decoded whole
+        m_stamp = {};
+        m_picture = PictureCopy();
+        PictureMetadata read;
+        const QImage picture = m_loader.loadPage(path, page, &read);
+        keep(stamp, picture, read, page);
+        tell(metadata);
+        return picture;
     }
     if (cover.isEmpty())
         return read(path, metadata);
@@ -91,7 +102,7 @@ PictureCopy PictureFileCache::open(const QString& path, QSize cover, PictureMeta
 }
 
 PrefetchState PictureFileCache::prefetch(const QString& path) {
-    if (FileStamp::of(path) == m_stamp && !m_picture.isNull())
+    if (FileStamp::of(path) == m_stamp && m_page == 0 && !m_picture.isNull())
         return PrefetchState::Ready; // already at hand
     m_prefetcher.request(path);      // nothing new while it is under way or done
     return m_prefetcher.state(path);

@@ -23,8 +23,10 @@ public:
     // Throws FacilityError. `metadata`, when given, gets the file's metadata.
     QImage read(const QString& path, PictureMetadata* metadata = nullptr);
     // The picture of `path` to show in a view whose whole-picture area is `cover` device
-    // pixels (none: decoded whole now). Throws FacilityError as read() does.
-    PictureCopy open(const QString& path, QSize cover, PictureMetadata* metadata = nullptr);
+    // pixels (none: decoded whole now). Throws FacilityError as read() does. `page` picks the
+    // picture of a file of several pages (a TIFF), counted from 0.
+    PictureCopy open(const QString& path, QSize cover, PictureMetadata* metadata = nullptr,
+                     int page = 0);
     // Asks for `path` to be decoded ahead unless it is asked for already or at hand (the
     // picture just read is Ready); tells whether read(path) would now be served without a
     // decode, or would only report a failed one.
@@ -37,7 +39,8 @@ private:
     // The decoded picture, or none, that the file at hand gives at once.
     std::optional<QImage> fromPrefetch(const QString& path, const FileStamp& stamp,
                                        PictureMetadata& metadata);
-    void keep(const FileStamp& stamp, const PictureCopy& picture, const PictureMetadata& metadata);
+    void keep(const FileStamp& stamp, const PictureCopy& picture, const PictureMetadata& metadata,
+              int page = 0);
     // The metadata of the file at hand, to `into` when given.
     void tell(PictureMetadata* into) const;
 
@@ -46,6 +49,7 @@ private:
     FileStamp m_stamp;
     PictureCopy m_picture;
     PictureMetadata m_metadata;
+    int m_page = 0; // of the file at hand
     int m_decodes = 0;
     int m_prefetched = 0;
 };

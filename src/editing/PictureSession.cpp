@@ -25,11 +25,13 @@ void PictureSession::open(const PictureCopy& picture, const QString& path,
     Image3 = picture;
     Image4 = picture;
     m_metadata = m_loadedMetadata = metadata;
+    if (m_view && metadata.frameCount > 1)
+        m_view->playAnimation(path);
 }
 
 void PictureSession::open(PictureFileCache& files, const QString& path, QSize cover) {
     PictureMetadata metadata;
-    const PictureCopy picture = files.open(path, cover, &metadata);
+    const PictureCopy picture = files.open(path, cover, &metadata, std::exchange(m_nextPage, 0));
     open(picture, path, metadata);
 }
 

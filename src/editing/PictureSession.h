@@ -51,6 +51,9 @@ public:
     // The same, read through `files` for a view whose whole-picture area is `cover`; throws
     // FacilityError with nothing changed.
     void open(PictureFileCache& files, const QString& path, QSize cover);
+    // The next open() through a file cache reads page `page` (counted from 0) of a file of
+    // several pages instead of the first: that page is then the picture as loaded. Once.
+    void openPageNext(int page) { m_nextPage = page; }
     // One step of a slider at `value`. Without a picture to start from nothing changes.
     void step(SliderKind kind, float value);
     void commit();
@@ -99,8 +102,9 @@ private:
     QString m_mirrorTag;
     PictureMetadata m_metadata;       // of the working picture's file
     PictureMetadata m_loadedMetadata; // of the as-loaded copy's
-    ImageBufferPool m_buffers;        // flips write here, not into fresh memory
-    SliderPipeline m_steps;           // last: its worker stops before the copies go
+    int m_nextPage = 0;
+    ImageBufferPool m_buffers; // flips write here, not into fresh memory
+    SliderPipeline m_steps;    // last: its worker stops before the copies go
 };
 
 } // namespace quillane

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <optional>
 
 namespace quillane {
@@ -25,6 +26,9 @@ public:
     virtual void showWorking(const PictureCopy& picture) = 0;
     // A picture of a live stream (a camera frame), drawn quickly until the stream stops.
     virtual void showLive(const QImage& frame) = 0;
+    // The working picture just shown is the first frame of the animation in `path`: the view
+    // may play it, for display only, until the next working picture comes.
+    virtual void playAnimation(const QString& path) { Q_UNUSED(path); }
 
 protected:
     ~WorkingView() = default;

@@ -1,6 +1,7 @@
 // The desktop's ways of opening pictures, through the real main window: a file named on the
 // command line, a dropped file, and the browsing keys, each acting as the Open command does
 // (caption, thumbnail, history row), and leaving alone the controls that use the keys.
+#include "AnimationFixtures.h"
 #include "AppFixture.h"
 #include "FileContents.h"
 #include "app/Program.h"
@@ -187,6 +188,66 @@ private slots:
         QCOMPARE(m.ListBox1->count(), 4);
         QVERIFY(app.ui.errors.isEmpty());
         QCOMPARE(QApplication::focusWidget(), m.ScrollBox1); // browsing moved no focus
+    }
+
+    // Ctrl+Page Down/Up step through a TIFF's pages; each page is shown as a freshly loaded
+    // picture (it is what Undo goes back to), the caption tells it, the ends stay put, and a
+    // focused slider keeps the keys.
+    void pageKeysTurnTheTiffsPages() {
+        AppFixture app;
+        TMain1& m = app.main();
+        const QString tiff = app.path("pages.tif");
+        QCOMPARE(makeMultiPageTiff(tiff), QString());
+        app.open(tiff);
+        QCOMPARE(m.windowTitle(), " Quillane - " + tiff + " (page 1 of 3)");
+        focus(m, m.ScrollBox1);
+        const int historyRows = m.ClientDataSet2->recordCount();
+        const auto pressPage = [&m](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+        };
+
+        const Shown atFirst(m);
+        pressPage(Qt::Key_PageUp);
+        QVERIFY(Shown(m) == atFirst);
+        pressPage(Qt::Key_PageDown);
+        QCOMPARE(m.windowTitle(), " Quillane - " + tiff + " (page 2 of 3)");
+        QCOMPARE(m.session().working().size(), kFixturePages[1].size);
+        QCOMPARE(m.session().asLoaded().size(), kFixturePages[1].size);
+        pressPage(Qt::Key_PageDown);
+        QCOMPARE(m.windowTitle(), " Quillane - " + tiff + " (page 3 of 3)");
+        QCOMPARE(m.Image1->Bitmap().pixelColor(5, 5), kFixturePages[2].colour);
+        const Shown atLast(m);
+        pressPage(Qt::Key_PageDown);
+        QVERIFY(Shown(m) == atLast);
+
+        // Undo goes back to the page as loaded; Save writes that page alone.
+        m.FlipBtnClick();
+        m.UndoBtnClick();
+        QCOMPARE(m.session().working().size(), kFixturePages[2].size);
+        QCOMPARE(m.CURRENT_PATH, tiff);
+        QCOMPARE(m.ListBox1->count(), 1);
+        QCOMPARE(m.ClientDataSet2->recordCount(), historyRows); // a page is no new visit
+
+        focus(m, m.ToolBar1->TrackBar1);
+        const float contrast = m.ToolBar1->TrackBar1->value();
+        pressPage(Qt::Key_PageUp);
+        QVERIFY(m.ToolBar1->TrackBar1->value() != contrast);
+        QCOMPARE(m.windowTitle(), " Quillane - " + tiff + " (page 3 of 3)");
+
+        focus(m, m.ToolBar2->OpenBtn);
+        pressPage(Qt::Key_PageUp);
+        QCOMPARE(m.windowTitle(), " Quillane - " + tiff + " (page 2 of 3)");
+        QCOMPARE(m.ToolBar1->TrackBar1->value(), contrast); // reset with the new page
+
+        // A picture of one page has none to turn to, and no page in its caption.
+        PictureFolder folder(app, 1);
+        app.open(folder.paths[0]);
+        QCOMPARE(m.windowTitle(), " Quillane - " + folder.paths[0]);
+        focus(m, m.ScrollBox1);
+        const Shown single(m);
+        pressPage(Qt::Key_PageDown);
+        QVERIFY(Shown(m) == single);
+        QVERIFY(app.ui.errors.isEmpty());
     }
 
     // After a click on a tool button the focus is on that button, which would move the focus

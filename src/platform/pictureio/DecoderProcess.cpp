@@ -1,4 +1,5 @@
 #include "platform/pictureio/DecoderProcess.h"
+#include "platform/pictureio/AnimationFrames.h"
 #include "platform/pictureio/DecoderProtocol.h"
 #include "platform/pictureio/SharedPixels.h"
 
@@ -171,28 +172,49 @@ bool fullSizeSound(const decoderprotocol::Reply& reply, QSize cover, qint64 pixe
 
 } // namespace
 
+DecoderProcess::Outcome DecoderProcess::withHelper(const std::function<Outcome()>& exchange) {
+    if (m_abandoned || !start())
+        return Outcome::Unavailable;
+    {
+        const std::lock_guard lock(m_busyMutex);
+        m_busyPid = m_pid;
+    }
+    if (m_abandoned) // abandoned before the helper could be signalled
+        return Outcome::Unavailable;
+    const Outcome outcome = exchange();
+    const std::lock_guard lock(m_busyMutex);
+    m_busyPid = -1;
+    return outcome;
+}
+
+namespace {
+
+Request requestFor(const QString& extension, qint64 pixelBudget) {
+    Request request;
+    request.pixelBudget = pixelBudget;
+    const QByteArray ext = extension.toLatin1().left(qsizetype(sizeof request.extension) - 1);
+    std::memcpy(request.extension, ext.constData(), std::size_t(ext.size()));
+    return request;
+}
+
+} // namespace
+
 DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extension,
                                                qint64 pixelBudget,
                                                std::chrono::milliseconds timeLimit, QImage& picture,
                                                QSize cover, QSize* fullSize,
-                                               PictureMetadata* metadata) {
+                                               PictureMetadata* metadata, int page) {
     // A helper that died while waiting (killed from outside, say) is replaced first.
     if (m_pid > 0 && hasExited())
         retire(false);
+    Request request = requestFor(extension, pixelBudget);
+    request.coverWidth = qMax(0, cover.width());
+    request.coverHeight = qMax(0, cover.height());
+    request.page = qMax(0, page);
+    Reply reply;
     const auto exchangeWithHelper = [&] {
-        if (m_abandoned || !start())
-            return Outcome::Unavailable;
-        {
-            const std::lock_guard lock(m_busyMutex);
-            m_busyPid = m_pid;
-        }
-        if (m_abandoned) // abandoned before the helper could be signalled
-            return Outcome::Unavailable;
-        const Outcome outcome =
-            exchange(fileFd, extension, pixelBudget, timeLimit, picture, cover, fullSize, metadata);
-        const std::lock_guard lock(m_busyMutex);
-        m_busyPid = -1;
-        return outcome;
+        return withHelper(
+            [&] { return exchange(request, fileFd, timeLimit, picture, reply, metadata); });
     };
     Outcome outcome = exchangeWithHelper();
     if (outcome == Outcome::Vanished) { // not this file's fault: one more try, with a new helper
@@ -200,23 +222,47 @@ DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extens
         if (outcome == Outcome::Vanished)
             outcome = Outcome::Crashed;
     }
+    if (outcome == Outcome::Decoded && fullSize)
+        *fullSize = QSize(reply.fullWidth, reply.fullHeight);
+    if (outcome == Outcome::Decoded && metadata) {
+        metadata->page = reply.page;
+        metadata->pageCount = qBound(1, reply.pageCount, 1 << 20);
+        metadata->frameCount = qBound(1, reply.frameCount, kMaxAnimationFrames);
+    }
     if (outcome != Outcome::Decoded && !m_abandoned)
         start(); // the next picture finds a fresh helper waiting
     return outcome;
 }
 
-DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& extension,
-                                                 qint64 pixelBudget,
+DecoderProcess::Outcome DecoderProcess::decodeFrame(int fileFd, const QString& extension,
+                                                    qint64 pixelBudget,
+                                                    std::chrono::milliseconds timeLimit,
+                                                    Frame& frame) {
+    if (m_pid > 0 && hasExited())
+        retire(false);
+    if (fileFd < 0 && m_pid <= 0)
+        return Outcome::Crashed; // the helper that held the animation is gone
+    Request request = requestFor(extension, pixelBudget);
+    request.mode = fileFd >= 0 ? OpenFrames : NextFrame;
+    Reply reply;
+    const Outcome outcome = withHelper(
+        [&] { return exchange(request, fileFd, timeLimit, frame.picture, reply, nullptr); });
+    if (outcome == Outcome::Decoded) {
+        frame.frameCount = qBound(1, reply.frameCount, kMaxAnimationFrames);
+        frame.index = qBound(0, reply.frameIndex, frame.frameCount - 1);
+        frame.delay = qBound(0, reply.frameDelay, 3'600'000);
+        frame.plays = qMax(0, reply.plays);
+    }
+    return outcome;
+}
+
+DecoderProcess::Outcome DecoderProcess::exchange(const Request& request, int fileFd,
                                                  std::chrono::milliseconds timeLimit,
-                                                 QImage& picture, QSize cover, QSize* fullSize,
+                                                 QImage& picture, Reply& reply,
                                                  PictureMetadata* metadata) {
     const QDeadlineTimer deadline(timeLimit);
-    Request request;
-    request.pixelBudget = pixelBudget;
-    request.coverWidth = qMax(0, cover.width());
-    request.coverHeight = qMax(0, cover.height());
-    const QByteArray ext = extension.toLatin1().left(qsizetype(sizeof request.extension) - 1);
-    std::memcpy(request.extension, ext.constData(), std::size_t(ext.size()));
+    const QSize cover(request.coverWidth, request.coverHeight);
+    const qint64 pixelBudget = request.pixelBudget;
     // SIGKILL that we did not send: the helper was ended from outside (or by the kernel's
     // out-of-memory killer), whatever the file holds.
     const auto lost = [this](bool kill) {
@@ -231,7 +277,6 @@ DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& exte
         retire(true);
         return Outcome::TimedOut;
     }
-    Reply reply;
     int pixelsFd = -1;
     const int received = receiveMessage(m_socket, &reply, sizeof reply, &pixelsFd);
     if (received <= 0)
@@ -274,11 +319,8 @@ DecoderProcess::Outcome DecoderProcess::exchange(int fileFd, const QString& exte
     }
     if (pixelsFd >= 0)
         close(pixelsFd);
-    if (sound && !picture.isNull()) {
-        if (fullSize)
-            *fullSize = QSize(reply.fullWidth, reply.fullHeight);
+    if (sound && !picture.isNull())
         return Outcome::Decoded;
-    }
     // A helper that has seen a file it could not decode is not trusted with the next one.
     retire(true);
     return Outcome::NotAPicture;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/pictureio/DecoderProtocol.h"
 #include "platform/pictureio/PictureMetadata.h"
 
 #include <QImage>
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <sys/types.h>
 
@@ -34,10 +36,25 @@ public:
     // Decodes the open regular file `fileFd` with the decoder of `extension`. With a `cover`
     // box, a picture that can be reduced cheaply comes back reduced to about that box
     // (decodePictureReduced); `fullSize`, when given, is set to the whole picture's size.
-    // With Decoded, `metadata` (when given) gets what the helper read of the file's metadata.
+    // With Decoded, `metadata` (when given) gets what the helper read of the file's metadata,
+    // its pages and frames counted. `page` picks the picture of a file of several (a TIFF).
     Outcome decode(int fileFd, const QString& extension, qint64 pixelBudget,
                    std::chrono::milliseconds timeLimit, QImage& picture, QSize cover = {},
-                   QSize* fullSize = nullptr, PictureMetadata* metadata = nullptr);
+                   QSize* fullSize = nullptr, PictureMetadata* metadata = nullptr, int page = 0);
+
+    // One frame of an animation.
+    struct Frame {
+        QImage picture;
+        int index = 0;      // counted from 0; after the last frame the first comes again
+        int delay = 0;      // ms, as the file says
+        int frameCount = 1; // of the animation
+        int plays = 0;      // how often it plays; 0: for ever
+    };
+    // The first frame of the animation in `fileFd` (the helper keeps the file open and its
+    // place in it), or with -1 the next frame of the animation opened last. A failure ends
+    // the helper, and with it the animation.
+    Outcome decodeFrame(int fileFd, const QString& extension, qint64 pixelBudget,
+                        std::chrono::milliseconds timeLimit, Frame& frame);
 
     // May be called from any thread: ends the decode under way (its helper is killed) and
     // makes every later one fail at once, for a decoder that is no longer wanted.
@@ -53,9 +70,11 @@ private:
     // Ends the helper (if it still runs) and collects it; answers its wait status, -1 when
     // unknown.
     int retire(bool kill);
-    Outcome exchange(int fileFd, const QString& extension, qint64 pixelBudget,
-                     std::chrono::milliseconds timeLimit, QImage& picture, QSize cover,
-                     QSize* fullSize, PictureMetadata* metadata);
+    // Runs `exchange` with the waiting helper, marked busy for abandon().
+    Outcome withHelper(const std::function<Outcome()>& exchange);
+    Outcome exchange(const decoderprotocol::Request& request, int fileFd,
+                     std::chrono::milliseconds timeLimit, QImage& picture,
+                     decoderprotocol::Reply& reply, PictureMetadata* metadata);
 
     std::mutex m_busyMutex;
     pid_t m_busyPid = -1; // the helper while it decodes (not yet collected)

@@ -23,6 +23,16 @@ struct Request {
     // smallest such size that still covers this box, its full size said in the reply.
     qint32 coverWidth = 0;
     qint32 coverHeight = 0;
+    // Which picture of a file of several (a TIFF's pages), counted from 0.
+    qint32 page = 0;
+    qint32 mode = 0; // RequestMode
+};
+
+enum RequestMode : qint32 {
+    DecodeOne = 0,  // the picture (page) of the file sent with the request
+    OpenFrames = 1, // the first frame of the animation sent with the request; the helper keeps
+                    // its reader open for the following NextFrame requests
+    NextFrame = 2,  // the animation's next frame (after its last: the first again); no file
 };
 
 enum Status : qint32 { Decoded = 0, NotAPicture = 1 };
@@ -47,6 +57,14 @@ struct Reply {
     qint64 exifBytes = 0;
     qint64 xmpBytes = 0;
     qint64 fieldsBytes = 0;
+    qint32 page = 0;       // the picture's page, counted from 0
+    qint32 pageCount = 1;  // the pages of the file (a multi-page TIFF's), at least 1
+    qint32 frameCount = 1; // the frames of an animation; 1 for a still picture
+    // With frames: the frame's index, how long it stays (in ms, as the file says), and how
+    // often the animation plays (0: for ever).
+    qint32 frameIndex = 0;
+    qint32 frameDelay = 0;
+    qint32 plays = 0;
 };
 
 // Sends one message with an optional descriptor (-1 for none). False when the peer is gone.

@@ -1,4 +1,5 @@
 #include "platform/pictureio/DecoderService.h"
+#include "platform/pictureio/AnimationFrames.h"
 #include "platform/pictureio/DecoderProtocol.h"
 #include "platform/pictureio/MetadataReading.h"
 #include "platform/pictureio/PictureDecoding.h"
@@ -12,6 +13,7 @@
 #include <QImageReader>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <unistd.h>
 
@@ -118,15 +120,44 @@ QImage decodeRequest(const Request& request, int fileFd, SharedBuffers& buffers,
     QFile file;
     if (!file.open(fileFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return {};
+    if (request.page != 0) {
+        QImage page =
+            decodePicturePage(file, extension, request.pixelBudget, request.page, &buffers);
+        fullSize = page.size();
+        return page;
+    }
     return decodePictureReduced(file, extension, request.pixelBudget,
                                 QSize(request.coverWidth, request.coverHeight), fullSize, &buffers);
 }
 
+// What a reply says of the file besides the picture: its pages and its frames.
+void countPictures(int fileFd, const QString& extension, Reply& reply) {
+    QFile file;
+    if (!file.open(fileFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0))
+        return;
+    reply.pageCount = picturePageCount(file, extension);
+    reply.frameCount = animationFrameCount(file, extension);
+}
+
+// An animation being played: the file stays open in its reader between the requests.
+std::unique_ptr<AnimationFrames> openFrames(const Request& request, int fileFd) {
+    const int own = fcntl(fileFd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return nullptr;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(own, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(own);
+        return nullptr;
+    }
+    if (!file->seek(0))
+        return nullptr;
+    return AnimationFrames::open(std::move(file), extensionOf(request), request.pixelBudget);
+}
+
 // Sends the picture; its pixels go in shared memory, copied there only if the decoder did
-// not write them there itself.
+// not write them there itself. `reply` holds what is said besides the picture.
 void sendPicture(int socket, const QImage& image, QSize fullSize, const SharedBuffers& buffers,
-                 const PictureMetadata& metadata) {
-    Reply reply;
+                 const PictureMetadata& metadata, Reply reply) {
     int fd = buffers.descriptorOf(image);
     int ownFd = -1;
     qsizetype bytesPerLine = image.bytesPerLine();
@@ -192,6 +223,7 @@ void prepareDecoders() {
 }
 
 int serveDecodeRequests(int socket, qint64 memoryCap) {
+    std::unique_ptr<AnimationFrames> frames; // the animation being played, if any
     for (;;) {
         Request request;
         int fileFd = -1;
@@ -202,14 +234,33 @@ int serveDecodeRequests(int socket, qint64 memoryCap) {
         QSize fullSize;
         PictureMetadata metadata;
         SharedBuffers buffers;
-        if (request.magic == kRequestMagic && fileFd >= 0) {
-            try {
+        Reply said;
+        const bool sound = request.magic == kRequestMagic && fileFd >= 0;
+        try {
+            if (request.mode == OpenFrames || request.mode == NextFrame) {
+                if (request.mode == OpenFrames)
+                    frames = sound ? openFrames(request, fileFd) : nullptr;
+                if (frames) {
+                    const AnimationFrames::Frame frame = frames->next();
+                    image = frame.picture;
+                    fullSize = image.size();
+                    said.frameCount = frames->frameCount();
+                    said.frameIndex = frame.index;
+                    said.frameDelay = frame.delay;
+                    said.plays = frames->plays();
+                }
+            } else if (sound) {
+                frames.reset(); // a picture of its own ends the animation's reading
                 image = decodeRequest(request, fileFd, buffers, memoryCap, fullSize);
-            } catch (const std::bad_alloc&) {
-                image = QImage(); // over the memory limit: this file is not a picture for us
+                if (!image.isNull()) {
+                    metadata = metadataOf(fileFd, extensionOf(request));
+                    countPictures(fileFd, extensionOf(request), said);
+                    said.page = request.page;
+                }
             }
-            if (!image.isNull())
-                metadata = metadataOf(fileFd, extensionOf(request));
+        } catch (const std::bad_alloc&) {
+            image = QImage(); // over the memory limit: this file is not a picture for us
+            frames.reset();
         }
         if (fileFd >= 0)
             close(fileFd);
@@ -219,7 +270,7 @@ int serveDecodeRequests(int socket, qint64 memoryCap) {
                 return 0;
             continue;
         }
-        sendPicture(socket, image, fullSize, buffers, metadata);
+        sendPicture(socket, image, fullSize, buffers, metadata, said);
     }
 }
 

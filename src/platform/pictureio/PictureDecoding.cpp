@@ -56,9 +56,11 @@ QSize storedSizeWithinBudget(QImageReader& reader, qint64 pixelBudget) {
 }
 
 QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBudget,
-                    PixelBufferProvider* buffers) {
+                    PixelBufferProvider* buffers, int page = 0) {
     const qint64 start = device.pos();
     QImageReader reader(&device, extension.toLatin1());
+    if (page != 0 && !reader.jumpToImage(page))
+        return {};
     const QSize size = storedSizeWithinBudget(reader, pixelBudget);
     if (size.isEmpty())
         return {};
@@ -143,6 +145,29 @@ QImage decodePicture(QIODevice& device, const QString& extension, qint64 pixelBu
     if (!format || !format->decode)
         return {};
     return format->decode(device, *format, pixelBudget, buffers);
+}
+
+QImage decodePicturePage(QIODevice& device, const QString& extension, qint64 pixelBudget, int page,
+                         PixelBufferProvider* buffers) {
+    if (page == 0)
+        return decodePicture(device, extension, pixelBudget, buffers);
+    const PictureFormat* format = findPictureFormat(extension);
+    if (!format || format->decode != decodeWithQtPlugin || page < 0)
+        return {};
+    return decodeWithQt(device, QString::fromLatin1(format->qtFormat), pixelBudget, buffers, page);
+}
+
+int picturePageCount(QIODevice& device, const QString& extension) {
+    const PictureFormat* format = findPictureFormat(extension);
+    // Only TIFF's pages are pages; a GIF's or WebP's pictures are an animation's frames.
+    if (!format || !format->qtFormat || qstrncmp(format->qtFormat, "tif", 3) != 0)
+        return 1;
+    const qint64 start = device.pos();
+    QImageReader reader(&device, format->qtFormat);
+    reader.setAutoDetectImageFormat(false);
+    const int count = reader.imageCount();
+    device.seek(start);
+    return std::max(1, count);
 }
 
 QImage decodePictureReduced(QIODevice& device, const QString& extension, qint64 pixelBudget,

@@ -33,6 +33,14 @@ QImage decodePicture(QIODevice& device, const QString& extension, qint64 pixelBu
 QImage decodePictureReduced(QIODevice& device, const QString& extension, qint64 pixelBudget,
                             QSize cover, QSize& fullSize, PixelBufferProvider* buffers = nullptr);
 
+// The same for the picture `page` (counted from 0) of a file of several pages (a TIFF); null
+// when it has no such page.
+QImage decodePicturePage(QIODevice& device, const QString& extension, qint64 pixelBudget, int page,
+                         PixelBufferProvider* buffers = nullptr);
+// The pages of a file of several (a TIFF's); 1 for any other picture. Leaves the device
+// where it was.
+int picturePageCount(QIODevice& device, const QString& extension);
+
 // The same for a file, the decoder chosen by its extension; throws
 // FacilityError("Loading bitmap failed (<path>).").
 QImage decodePictureFile(const QString& path, qint64 pixelBudget);

@@ -67,6 +67,18 @@ qint64 PictureLoader::helperProcessId() const {
     return m_decoder->processId();
 }
 
+int PictureLoader::openRegularFile(const QString& path) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; only regular files are read.
+    const int fd =
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 QImage PictureLoader::load(const QString& path, PictureMetadata* metadata) {
     QSize fullSize;
     return loadReduced(path, QSize(), fullSize, metadata);
@@ -74,6 +86,15 @@ QImage PictureLoader::load(const QString& path, PictureMetadata* metadata) {
 
 QImage PictureLoader::loadReduced(const QString& path, QSize cover, QSize& fullSize,
                                   PictureMetadata* metadata) {
+    return loadFile(path, cover, &fullSize, metadata, 0);
+}
+
+QImage PictureLoader::loadPage(const QString& path, int page, PictureMetadata* metadata) {
+    return loadFile(path, QSize(), nullptr, metadata, page);
+}
+
+QImage PictureLoader::loadFile(const QString& path, QSize cover, QSize* fullSize,
+                               PictureMetadata* metadata, int page) {
     const auto fail = [&]() -> QImage {
         ++m_statistics.failures;
         throw FacilityError(loadErrorMessage(path));
@@ -81,14 +102,11 @@ QImage PictureLoader::loadReduced(const QString& path, QSize cover, QSize& fullS
     const QString extension = pictureFileExtension(path);
     if (!isReadableExtension(extension))
         return fail();
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; only regular files are read.
-    FileDescriptor file{
-        open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    struct stat info {};
-    if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+    FileDescriptor file{openRegularFile(path)};
+    if (file.fd < 0)
         return fail();
 
-    return decode(file.fd, extension, path, cover, &fullSize, metadata);
+    return decode(file.fd, extension, path, cover, fullSize, metadata, page);
 }
 
 QImage PictureLoader::load(int fd, const QString& extension, const QString& name,
@@ -97,7 +115,7 @@ QImage PictureLoader::load(int fd, const QString& extension, const QString& name
 }
 
 QImage PictureLoader::decode(int fd, const QString& extension, const QString& name, QSize cover,
-                             QSize* fullSize, PictureMetadata* metadata) {
+                             QSize* fullSize, PictureMetadata* metadata, int page) {
     const auto fail = [&]() -> QImage {
         ++m_statistics.failures;
         throw FacilityError(loadErrorMessage(name));
@@ -106,7 +124,7 @@ QImage PictureLoader::decode(int fd, const QString& extension, const QString& na
         return fail();
     QImage picture;
     switch (m_decoder->decode(fd, extension, m_pixelBudget, m_timeLimit, picture, cover, fullSize,
-                              metadata)) {
+                              metadata, page)) {
     case DecoderProcess::Outcome::Decoded:
         break;
     case DecoderProcess::Outcome::Crashed:

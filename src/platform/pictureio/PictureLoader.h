@@ -44,6 +44,11 @@ public:
     QImage loadReduced(const QString& path, QSize cover, QSize& fullSize,
                        PictureMetadata* metadata = nullptr);
 
+    // The picture `page` (counted from 0) of a file of several pages (a TIFF's); its
+    // metadata says which page it is and how many there are. Fails as load() does, also for
+    // a page the file does not have.
+    QImage loadPage(const QString& path, int page, PictureMetadata* metadata = nullptr);
+
     // From any thread: the load under way, and every later one, fails at once.
     void abandon();
 
@@ -68,11 +73,15 @@ public:
     qint64 helperProcessId() const;
 
     static QString decoderProgram();
+    // The regular file at `path` opened for reading (close-on-exec), or -1.
+    static int openRegularFile(const QString& path);
     static qint64 memoryCapForBudget(qint64 pixelBudget);
 
 private:
     QImage decode(int fd, const QString& extension, const QString& name, QSize cover,
-                  QSize* fullSize, PictureMetadata* metadata);
+                  QSize* fullSize, PictureMetadata* metadata, int page = 0);
+    QImage loadFile(const QString& path, QSize cover, QSize* fullSize, PictureMetadata* metadata,
+                    int page);
 
     qint64 m_pixelBudget;
     qint64 m_memoryCap;

@@ -75,4 +75,10 @@ QList<std::pair<QString, QString>> decodeMetadataFields(const QByteArray& bytes)
     return fields;
 }
 
+QString pageCaption(const PictureMetadata& metadata) {
+    if (metadata.pageCount <= 1)
+        return {};
+    return QStringLiteral(" (page %1 of %2)").arg(metadata.page + 1).arg(metadata.pageCount);
+}
+
 } // namespace quillane

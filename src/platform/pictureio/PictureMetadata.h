@@ -21,6 +21,11 @@ struct PictureMetadata {
     QByteArray xmp;
     // Facts for the panel, in the order of kMetadataFieldKeys, only those the file states.
     QList<std::pair<QString, QString>> fields;
+    // The picture's page in a file of several (a TIFF's), counted from 0, and their number.
+    int page = 0;
+    int pageCount = 1;
+    // The frames of an animation (GIF, WebP, APNG); 1 for a still picture.
+    int frameCount = 1;
 
     bool isEmpty() const { return exif.isEmpty() && xmp.isEmpty() && fields.isEmpty(); }
     bool operator==(const PictureMetadata&) const = default;
@@ -38,6 +43,10 @@ inline constexpr qsizetype kMaxExifBytes = 65527; // what a JPEG's EXIF segment 
 inline constexpr qsizetype kMaxXmpBytes = 1 << 20;
 inline constexpr qsizetype kMaxFieldBytes = 16 << 10; // the fields, all together
 inline constexpr qsizetype kMaxFieldValueLength = 200;
+
+// What the caption adds for a picture of a file of several pages: " (page n of m)", counted
+// from 1; empty for a picture of one page.
+QString pageCaption(const PictureMetadata& metadata);
 
 // The fields as they travel from the helper: "key<TAB>value<LF>" lines in UTF-8.
 QByteArray encodeMetadataFields(const QList<std::pair<QString, QString>>& fields);
