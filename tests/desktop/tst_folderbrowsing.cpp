@@ -26,6 +26,7 @@ public:
         opened << path;
         shown = path;
     }
+    void showPicture(const QString&) override {} // pages are tested with the window
     PrefetchState preparePicture(const QString& path) override {
         prepared << path;
         return PrefetchState::Pending;

@@ -30,6 +30,7 @@ public:
     PictureSession pictures;
     QString shownPicture() const override { return shown; }
     void openPicture(const QString&) override {}
+    void showPicture(const QString&) override {} // pages are tested with the window
     PrefetchState preparePicture(const QString&) override { return PrefetchState::NotAsked; }
     SlideshowSettings slideshowSettings() const override { return {}; }
     PictureSession& session() override { return pictures; }

@@ -38,6 +38,7 @@ public:
         shown = path;
     }
     // A picture asked for again is not decoded again: only how far it has come is told.
+    void showPicture(const QString&) override {} // pages are tested with the window
     PrefetchState preparePicture(const QString& path) override {
         if (path == shown)
             return PrefetchState::Ready; // the picture shown is at hand
