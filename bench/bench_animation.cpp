@@ -51,9 +51,9 @@ QString writeLongAnimation(const QString& folder, int frames, QSize size, int de
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("img2webp"));
     if (tool.isEmpty())
         return {};
-    QStringList arguments{QStringLiteral("-loop"), QStringLiteral("1"), QStringLiteral("-lossy"),
-                          QStringLiteral("-q"),    QStringLiteral("60"),  QStringLiteral("-m"),
-                          QStringLiteral("0"),     QStringLiteral("-d"),  QString::number(delayMs)};
+    QStringList arguments{QStringLiteral("-loop"), QStringLiteral("1"),  QStringLiteral("-lossy"),
+                          QStringLiteral("-q"),    QStringLiteral("60"), QStringLiteral("-m"),
+                          QStringLiteral("0"),     QStringLiteral("-d"), QString::number(delayMs)};
     QImage frame(size, QImage::Format_RGB32);
     for (int i = 0; i < frames; ++i) {
         for (int y = 0; y < size.height(); ++y) {

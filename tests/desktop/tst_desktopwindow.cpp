@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quillane;
@@ -247,6 +248,29 @@ private slots:
         const Shown single(m);
         pressPage(Qt::Key_PageDown);
         QVERIFY(Shown(m) == single);
+        QVERIFY(app.ui.errors.isEmpty());
+    }
+
+    // An animated GIF plays in the view while the picture stays its first frame; Mono, like
+    // any edit, stops it and shows the first frame.
+    void animationPlaysUntilAnEdit() {
+        AppFixture app;
+        TMain1& m = app.main();
+        const QString gif = app.path("anim.gif");
+        QCOMPARE(makeAnimatedGif(gif, QSize(40, 30), 2, 0), QString());
+        AnimationPlayer& player = m.Image1->animation();
+        QSignalSpy frames(&player, &AnimationPlayer::frameShown);
+        app.open(gif);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.size() >= 2, 10000);
+        const int index = frames.last().at(1).toInt();
+        QCOMPARE(m.Image1->displayImage().pixelColor(20, 15), kFixtureFrameColours[index]);
+        QCOMPARE(m.session().working().Bitmap().pixelColor(20, 15), kFixtureFrameColours[0]);
+        QCOMPARE(m.windowTitle(), " Quillane - " + gif);
+
+        m.MonoBtnClick();
+        QVERIFY(!player.isPlaying());
+        const QColor shown = m.Image1->displayImage().pixelColor(20, 15); // the first, in grey
+        QVERIFY(shown.red() == shown.green() && shown.green() == shown.blue() && shown.red() > 0);
         QVERIFY(app.ui.errors.isEmpty());
     }
 
