@@ -8,7 +8,9 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -109,12 +111,34 @@ Fields fieldsOf(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp) {
     return fields;
 }
 
+// Whether an EXIF entry describes how the source file stores its pixels rather than the
+// picture: its first IFD's layout (a camera RAW's first IFD is often its preview's), a RAW's
+// mosaic and DNG development tags, and the sub-images. Kept, they would make the saved file
+// claim another size, a reduced-resolution image or a DNG.
+bool describesTheSourceFile(const Exiv2::Exifdatum& entry) {
+    const std::string group = entry.groupName();
+    if (group.rfind("SubImage", 0) == 0 || group.rfind("SubThumb", 0) == 0 || group == "Image2" ||
+        group == "Image3")
+        return true;
+    if (group != "Image")
+        return false;
+    static constexpr quint16 layoutTags[] = {0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106,
+                                             0x0111, 0x0115, 0x0116, 0x0117, 0x011c, 0x0142, 0x0143,
+                                             0x0144, 0x0145, 0x014a, 0x0152, 0x828d, 0x828e};
+    const quint16 tag = entry.tag();
+    // 0xc612 to 0xcdff: DNGVersion and the DNG tags after it.
+    return std::find(std::begin(layoutTags), std::end(layoutTags), tag) != std::end(layoutTags) ||
+           (tag >= 0xc612 && tag <= 0xcdff);
+}
+
 // The EXIF block anew, as the saved picture should carry it: its pixels are upright and any
 // thumbnail would show the picture as it was before the edits.
 QByteArray exifBlockOf(Exiv2::ExifData exif) {
     if (exif.empty())
         return {};
     Exiv2::ExifThumb(exif).erase();
+    for (auto entry = exif.begin(); entry != exif.end();)
+        entry = describesTheSourceFile(*entry) ? exif.erase(entry) : std::next(entry);
     const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (orientation != exif.end())
         orientation->setValue("1");

@@ -301,6 +301,24 @@ private slots:
         QCOMPARE(viaHelper.field("taken"), QStringLiteral("2026:05:04 10:20:30"));
     }
 
+    // Saved from a RAW, a picture keeps the camera's facts but none of the tags that describe
+    // how the RAW file stored its pixels (its first IFD here is the preview's).
+    void savedPictureKeepsTheFactsNotTheRawLayout() {
+        const QString file = writeDng(QStringLiteral("facts-saved.dng"), DngSpec());
+        PictureMetadata metadata;
+        const QImage developed = m_loader->load(file, &metadata);
+        const QString saved = path(QStringLiteral("facts-saved.jpg"));
+        writePictureFile(developed, saved, 90, metadata);
+        const ToolRun run = runTool("exiftool", {"-s", "-IFD0:all", saved});
+        QVERIFY2(run.ok, qPrintable(run.output));
+        QVERIFY2(
+            run.output.contains(QStringLiteral("Model                           : Test Camera")),
+            qPrintable(run.output));
+        for (const char* tag : {"SubfileType", "ImageWidth", "BitsPerSample", "Compression",
+                                "DNGVersion", "ColorMatrix1", "AsShotNeutral"})
+            QVERIFY2(!run.output.contains(QLatin1String(tag)), tag);
+    }
+
     // Read only: every RAW extension opens, none is offered for saving, and they share one
     // Open dialog entry after the other added formats.
     void readOnlyFormats() {
