@@ -10,10 +10,21 @@ using Step = FolderPictures::Step;
 
 bool PictureBrowser::browse(Step step) {
     m_folder.forget();
-    const QString target = m_folder.neighbour(m_host.shownPicture(), step);
+    const QString shown = m_host.shownPicture();
+    const bool pastFailure =
+        !m_failed.isEmpty() && step == m_failedStep && shown == m_shownAtFailure;
+    const QString target = m_folder.neighbour(pastFailure ? m_failed : shown, step);
+    m_failed.clear();
     if (target.isEmpty())
         return false;
-    m_host.openPicture(target);
+    try {
+        m_host.openPicture(target);
+    } catch (...) {
+        m_failed = target;
+        m_failedStep = step;
+        m_shownAtFailure = shown;
+        throw;
+    }
     // The way the user is going: after the first picture the next one, after the last the
     // one before.
     const Step direction = step == Step::First  ? Step::Next

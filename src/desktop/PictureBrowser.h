@@ -16,7 +16,9 @@ class PictureBrowser {
 public:
     explicit PictureBrowser(DesktopHost& host) : m_host(host) {}
 
-    // Shows the picture that `step` leads to; false (and nothing done) at either end.
+    // Shows the picture that `step` leads to; false (and nothing done) at either end. A
+    // picture that does not open gives its load error; the next step the same way then goes
+    // on from it, so that a damaged file is passed, not met again at every key press.
     bool browse(FolderPictures::Step step);
     // Opens the first dropped item when it is a local picture file; anything else gives the
     // load error with its name, and nothing changes.
@@ -34,6 +36,10 @@ private:
 
     DesktopHost& m_host;
     FolderPictures m_folder;
+    // The picture that failed to open, the step that led to it, and the picture shown then.
+    QString m_failed;
+    FolderPictures::Step m_failedStep = FolderPictures::Step::Next;
+    QString m_shownAtFailure;
 };
 
 } // namespace quillane

@@ -4,6 +4,7 @@
 #include "desktop/PictureBrowser.h"
 #include "editing/PictureSession.h"
 #include "platform/core/FacilityError.h"
+#include "platform/pictureio/PictureFormats.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +22,12 @@ public:
     QString shown;
     QStringList opened;
     QStringList prepared;
+    QStringList damaged;
     QString shownPicture() const override { return shown; }
     void openPicture(const QString& path) override {
         opened << path;
+        if (damaged.contains(path))
+            throw FacilityError(loadErrorMessage(path));
         shown = path;
     }
     void showPicture(const QString&) override {} // pages are tested with the window
@@ -165,6 +169,29 @@ private slots:
         host.opened.clear();
         QVERIFY(!browser.browse(Step::Previous)); // stops at the first
         QVERIFY(host.opened.isEmpty());
+    }
+
+    // A damaged picture gives its error once; the next step the same way goes on from it. A
+    // step the other way, or a picture shown in between by other means, starts from the shown
+    // picture.
+    void browsingPassesADamagedPicture() {
+        Folder folder;
+        FakeHost host;
+        host.damaged = folder.paths({"c.jpeg", "img2.PNG"});
+        host.shown = folder.path("b.wmp");
+        PictureBrowser browser(host);
+        QVERIFY_THROWS_EXCEPTION(FacilityError, browser.browse(Step::Next));
+        QCOMPARE(host.shown, folder.path("b.wmp"));
+        QVERIFY(browser.browse(Step::Next));
+        QCOMPARE(host.shown, folder.path("Img1.gif"));
+        QVERIFY_THROWS_EXCEPTION(FacilityError, browser.browse(Step::Next));     // img2.PNG
+        QVERIFY_THROWS_EXCEPTION(FacilityError, browser.browse(Step::Previous)); // c.jpeg
+        QVERIFY(browser.browse(Step::Previous));
+        QCOMPARE(host.shown, folder.path("b.wmp"));
+        QVERIFY_THROWS_EXCEPTION(FacilityError, browser.browse(Step::Next));
+        host.shown = folder.path("a.tif"); // opened by other means
+        QVERIFY(browser.browse(Step::Next));
+        QCOMPARE(host.shown, folder.path("b.wmp"));
     }
 
     void namedFileIsMadeAbsolute() {
