@@ -225,8 +225,9 @@ DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extens
     if (outcome == Outcome::Decoded && fullSize)
         *fullSize = QSize(reply.fullWidth, reply.fullHeight);
     if (outcome == Outcome::Decoded && metadata) {
-        metadata->page = reply.page;
+        // The page is the one asked for; the helper only tells how many there are.
         metadata->pageCount = qBound(1, reply.pageCount, 1 << 20);
+        metadata->page = qBound(0, request.page, metadata->pageCount - 1);
         metadata->frameCount = qBound(1, reply.frameCount, kMaxAnimationFrames);
     }
     if (outcome != Outcome::Decoded && !m_abandoned)
