@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times, for Quillane and for the other picture viewers of the distribution, the launch with a
 # picture until that picture's pixels are on screen: Xvfb with openbox, a fresh home folder for
-# every launch, ROUNDS rounds (default 11), medians, one table. Run by hand (as root: it
+# every launch, ROUNDS rounds (default 11), medians, one table. A second table gives the
+# resident memory of each viewer with all its processes, SETTLE seconds (default 2) after
+# the picture showed. Run by hand (as root: it
 # installs the viewers), never in CI. Everything runs in a network namespace of its own, so no
 # viewer reaches the network.
 #   scripts/compare-viewers.sh [quillane-binary]
@@ -9,6 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quillane=${1:-${QUILLANE_BIN:-$root/build/src/app/quillane}}
 rounds=${ROUNDS:-11}
+settle=${SETTLE:-2}
 viewers=(feh qimgv geeqie eog gthumb gwenview)
 
 if [[ ${COMPARE_VIEWERS_INSIDE:-} != 1 ]]; then
@@ -23,7 +26,7 @@ if [[ ${COMPARE_VIEWERS_INSIDE:-} != 1 ]]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
         -o DPkg::Lock::Timeout=600 xvfb xauth x11-utils openbox imagemagick python3 "${available[@]}" >&2
     [[ -x $quillane ]] || { echo "no Quillane binary at $quillane (build first)" >&2; exit 1; }
-    exec unshare -n env COMPARE_VIEWERS_INSIDE=1 QUILLANE_BIN="$quillane" ROUNDS="$rounds" \
+    exec unshare -n env COMPARE_VIEWERS_INSIDE=1 QUILLANE_BIN="$quillane" ROUNDS="$rounds" SETTLE="$settle" \
         bash "${BASH_SOURCE[0]}"
 fi
 
@@ -48,10 +51,10 @@ HOME=$work/openbox-home openbox >/dev/null 2>&1 &
 openbox=$!
 sleep 1
 
-python3 - "$work" "$QUILLANE_BIN" "$ROUNDS" <<'PYTHON'
+python3 - "$work" "$QUILLANE_BIN" "$ROUNDS" "$SETTLE" <<'PYTHON'
 import ctypes, os, shutil, signal, statistics, subprocess, sys, tempfile, time
 
-work, quillane, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+work, quillane, rounds, settle = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
 
 # The pictures: a noisy purple that no viewer's own interface shows, noisy so that it costs
 # a decoder what a photo costs.
@@ -140,6 +143,26 @@ def until(condition, limit):
     return False
 
 
+def group_resident_mb(group):
+    """Resident memory of every process in the process group, in MB."""
+    total = 0
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            if int(fields[2]) != group:  # the process group
+                continue
+            with open(f"/proc/{entry}/status") as status:
+                for line in status:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1])
+        except (OSError, ValueError, IndexError):
+            pass
+    return total / 1024
+
+
 def once(viewer, picture):
     home = tempfile.mkdtemp(dir=work)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config",
@@ -151,21 +174,28 @@ def once(viewer, picture):
                                start_new_session=True)
     shown = until(lambda: purple_share() > 0.05, 30)
     elapsed = time.monotonic() - start
+    resident = None
+    if shown:
+        time.sleep(settle)
+        resident = group_resident_mb(process.pid)
     os.killpg(process.pid, signal.SIGKILL)
     process.wait()
     until(lambda: purple_share() < 0.01, 10)
     shutil.rmtree(home, ignore_errors=True)
-    return elapsed if shown else None
+    return (elapsed, resident) if shown else None
 
 
-results = {}
+results, memory = {}, {}
 for label, picture in pictures:
     for viewer in viewers:
         once(viewer, picture)  # one launch to warm the file cache
-        times = [once(viewer, picture) for _ in range(rounds)]
-        good = [t for t in times if t is not None]
-        results[(label, viewer)] = statistics.median(good) if len(good) > rounds // 2 else None
-        print(f"# {label}, {viewer}: {['-' if t is None else round(t, 3) for t in times]}",
+        runs = [once(viewer, picture) for _ in range(rounds)]
+        good = [r for r in runs if r is not None]
+        enough = len(good) > rounds // 2
+        results[(label, viewer)] = statistics.median(r[0] for r in good) if enough else None
+        memory[(label, viewer)] = statistics.median(r[1] for r in good) if enough else None
+        print(f"# {label}, {viewer}: {['-' if r is None else round(r[0], 3) for r in runs]}, "
+              f"{['-' if r is None else round(r[1]) for r in runs]} MB",
               file=sys.stderr, flush=True)
 
 print(f"Launch until the picture is on screen, median of {rounds} rounds (s)")
@@ -173,6 +203,15 @@ print("| picture | " + " | ".join(viewers) + " |")
 print("|---|" + "---|" * len(viewers))
 for label, _ in pictures:
     cells = ["failed" if results[(label, v)] is None else f"{results[(label, v)]:.2f} s"
+             for v in viewers]
+    print(f"| {label} | " + " | ".join(cells) + " |")
+print()
+print(f"Resident memory, all the viewer's processes, {settle:g} s after the picture showed, "
+      f"median (MB)")
+print("| picture | " + " | ".join(viewers) + " |")
+print("|---|" + "---|" * len(viewers))
+for label, _ in pictures:
+    cells = ["failed" if memory[(label, v)] is None else f"{memory[(label, v)]:.0f}"
              for v in viewers]
     print(f"| {label} | " + " | ".join(cells) + " |")
 for _, picture in pictures:
