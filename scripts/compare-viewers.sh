@@ -2,7 +2,7 @@
 # Times, for Quillane and for the other picture viewers of the distribution, the launch with a
 # picture until that picture's pixels are on screen: Xvfb with openbox, a fresh home folder for
 # every launch, ROUNDS rounds (default 11), medians, one table. A second table gives the
-# resident memory of each viewer with all its processes, SETTLE seconds (default 2) after
+# resident memory (Pss) of each viewer with all its processes, SETTLE seconds (default 2) after
 # the picture showed. Run by hand (as root: it
 # installs the viewers), never in CI. Everything runs in a network namespace of its own, so no
 # viewer reaches the network.
@@ -144,7 +144,8 @@ def until(condition, limit):
 
 
 def group_resident_mb(group):
-    """Resident memory of every process in the process group, in MB."""
+    """Resident memory of the process group in MB: each process's proportional share (Pss),
+    so that the libraries its processes share count once."""
     total = 0
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -154,9 +155,9 @@ def group_resident_mb(group):
                 fields = stat.read().rsplit(")", 1)[1].split()
             if int(fields[2]) != group:  # the process group
                 continue
-            with open(f"/proc/{entry}/status") as status:
-                for line in status:
-                    if line.startswith("VmRSS:"):
+            with open(f"/proc/{entry}/smaps_rollup") as rollup:
+                for line in rollup:
+                    if line.startswith("Pss:"):
                         total += int(line.split()[1])
         except (OSError, ValueError, IndexError):
             pass
@@ -206,8 +207,8 @@ for label, _ in pictures:
              for v in viewers]
     print(f"| {label} | " + " | ".join(cells) + " |")
 print()
-print(f"Resident memory, all the viewer's processes, {settle:g} s after the picture showed, "
-      f"median (MB)")
+print(f"Resident memory (proportional set size) of all the viewer's processes, {settle:g} s "
+      f"after the picture showed, median (MB)")
 print("| picture | " + " | ".join(viewers) + " |")
 print("|---|" + "---|" * len(viewers))
 for label, _ in pictures:
