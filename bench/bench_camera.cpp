@@ -4,6 +4,7 @@
 // Every timed run must really repaint the view, and the view's pixels in the window's backing
 // store must show the last frame.
 #include "Bench.h"
+#include "BenchPrograms.h"
 #include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
@@ -98,7 +99,7 @@ struct CameraWindow {
         source = fed.get();
         main->CameraCmpnt1->setSource(std::move(fed));
         main->show();
-        QApplication::processEvents();
+        bench::waitForStartUp();
         main->CameraBtnClick();
     }
     ~CameraWindow() { destroyWindows(); }

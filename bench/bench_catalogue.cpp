@@ -3,6 +3,7 @@
 // favourite against one plain SQLite insert into a fresh file, all in the same run.
 #include "Bench.h"
 #include "BenchCatalogue.h"
+#include "BenchPrograms.h"
 #include "BenchUi.h"
 #include "PlainSqlite.h"
 #include "app/Program.h"
@@ -84,7 +85,7 @@ QUILLANE_BENCH(catalogue_recording) {
     createWindows(ui, {});
     TMain1& m = *Main1;
     m.show();
-    QApplication::processEvents();
+    bench::waitForStartUp();
     int counter = 0;
     auto recordHistory = [&] {
         m.CURRENT_PATH = QStringLiteral("%1/opened%2.jpg").arg(folder).arg(++counter);

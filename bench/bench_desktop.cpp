@@ -4,6 +4,7 @@
 // screen, against one memory copy of it, once per change of the picture and not per paint.
 #include "Bench.h"
 #include "BenchPictures.h"
+#include "BenchPrograms.h"
 #include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
@@ -59,6 +60,7 @@ QUILLANE_BENCH(desktop_browse) {
     QDir::setCurrent(folder);
     createWindows(ui, {});
     Main1->show();
+    bench::waitForStartUp();
     PictureBrowser& browser = Main1->desktopInput()->browser();
     using Step = FolderPictures::Step;
     // Each round: the first picture opened by name, then Next twice, each after looking at

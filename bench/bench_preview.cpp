@@ -3,6 +3,7 @@
 // a 1-megapixel picture. Then a drag of 30 steps ending in a commit, against one full step.
 // Its own group: it holds a 400 MB picture and its results for about half a minute.
 #include "Bench.h"
+#include "BenchPrograms.h"
 #include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
@@ -71,7 +72,7 @@ QUILLANE_BENCH(sliders_100mp) {
     TMain1& m = *Main1;
     m.resize(1280, 900);
     m.show();
-    QCoreApplication::processEvents();
+    bench::waitForStartUp();
     std::atomic<int> computations{0};
     m.session().pipeline().setComputationHook([&] { ++computations; });
 

@@ -6,6 +6,7 @@
 #include "Bench.h"
 #include "BenchCatalogue.h"
 #include "BenchPictures.h"
+#include "BenchPrograms.h"
 #include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
@@ -117,6 +118,7 @@ QUILLANE_BENCH_ON_REQUEST(soak_browse) {
     QDir::setCurrent(folder);
     createWindows(ui, {});
     Main1->show();
+    bench::waitForStartUp();
     PictureBrowser& browser = Main1->desktopInput()->browser();
     QElapsedTimer timer;
     timer.start();

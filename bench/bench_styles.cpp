@@ -2,6 +2,7 @@
 // a stored name that names no file, and a click in the open options window's style list
 // against one repaint of the main window without a style change.
 #include "Bench.h"
+#include "BenchPrograms.h"
 #include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
@@ -143,6 +144,7 @@ QUILLANE_BENCH(styles_apply) {
     PaintWatch watch(Main1);
     Main1->show();
     waitForPaint(watch, 0);
+    bench::waitForStartUp();
     // The list is clicked in the open options window, which wears the style too.
     SetOptn1->show();
     QApplication::processEvents();

@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QShowEvent>
@@ -45,8 +44,6 @@ TMain1::TMain1(Ui& ui, const QStringList& arguments)
     resize(781, 500);
     move(0, 0);
     FormCreate(arguments);
-    m_deviceLink->useIdentityFolder(
-        m_folders.ROOTPATH); // the link's key and pins, beside the options
     connectHandlers();
     m_desktop = new DesktopInput(*this, m_ui, this, ScrollBox1, ScrollBox1->Zoom);
     Catalogue->PopupMenu1->addAction(m_desktop->pictureInfo().action()); // after the designed ones
@@ -64,29 +61,39 @@ TMain1::~TMain1() {
 
 void TMain1::FormCreate(const QStringList& arguments) {
     // 1. The program's folders under the working folder, made when missing; 2. the shipped
-    // styles that are missing there; 3. the last command-line argument.
+    // styles that are missing there (after the first paint: finishStartUp); 3. the last
+    // command-line argument.
     m_folders = ProgramFolders::at(QDir::currentPath());
-    for (const QString& folder : {QStringLiteral("Styles"), QStringLiteral("Bmps")}) {
-        const QString path = m_folders.file(folder);
-        if (!QDir(path).exists() && !QDir().mkdir(path))
-            throw FacilityError(QStringLiteral("Cannot create directory %1.").arg(path));
-    }
-    installMissingStyles(m_folders.STYLE_PATH);
+    for (const QString& folder : {QStringLiteral("Styles"), QStringLiteral("Bmps")})
+        m_folders.makeFolder(folder);
     PARM_FILE = arguments.isEmpty() ? QString() : arguments.last();
 }
 
 void TMain1::FormShow() {
-    // 1. Defaults, 2. stored options, 3. the link profile's name, 4. the link, 5. style and
-    // start-up picture, 6./7. the catalogue, 8. the save dialog's folder.
+    // 1. Defaults, 2. stored options, 3. the link profile's name, 4. the link (after the first
+    // paint), 5. style and start-up picture, 6./7. the catalogue (files it lacks are made after
+    // the first paint), 8. the save dialog's folder.
     m_options = {QStringLiteral("Air.Style"), {}, true, true, 50, 50, 590, 520, {}, {}, {}};
     OpenOptions();
     m_deviceLink->TetheringAppProfile1.setText(
         profileText(m_options.LOCAL_USER, int(m_random.bounded(150))));
-    connectLink();
     SetOptions();
+    m_catalogue->holdFileWrites();
     m_catalogue->openFavorites();
     m_catalogue->openHistory();
     HLDPATH2.clear();
+    m_startUp = new AfterFirstPaint(Image1, guarded(m_ui, this, [this] { finishStartUp(); }));
+}
+
+// What the first picture does not need waits until it is on screen, so that nothing before
+// the first paint waits on a disk flush (or on a key being made, or on the network).
+void TMain1::finishStartUp() {
+    m_catalogue->writeHeldFiles();
+    m_optionsStore->makeIfMissing(optionsFilePath());
+    installMissingStyles(m_folders.STYLE_PATH);
+    m_deviceLink->useIdentityFolder(m_folders.ROOTPATH); // the link's key and pins
+    connectLink();
+    emit startedUp();
 }
 
 void TMain1::FormClose() {
@@ -124,8 +131,8 @@ void TMain1::OpenOptions() {
 }
 
 void TMain1::SetOptions() {
-    const QString style = m_folders.STYLE_PATH + m_options.STYLE_NAME;
-    if (QFileInfo(style).isFile())
+    if (const QString style = installedOrShippedStyle(m_folders.STYLE_PATH, m_options.STYLE_NAME);
+        !style.isEmpty())
         applyStyleFile(style);
     if (m_options.STARTUP_PICTURE.isEmpty() || !QFile::exists(m_options.STARTUP_PICTURE))
         return;
@@ -290,9 +297,6 @@ void TMain1::connectHandlers() {
        [this] { m_camera->CameraCmpnt1SampleBufferReady(); });
 }
 
-// While the sliders are being reset a failure is swallowed and ends the reset; otherwise it
-// goes to the error display like any handler's.
-
 // ---- Commands of the tool bar ----
 
 void TMain1::OpenBtnClick() {
@@ -432,15 +436,6 @@ bool TMain1::applyStyle(const QString& path) {
         repaint();
     }
     return true;
-}
-
-void TMain1::connectLink() {
-    DeviceLink& link = *m_deviceLink;
-    if (!link.TethMangr1.isEnabled())
-        link.TethMangr1.setEnabled(true);
-    if (!link.TetheringAppProfile1.isEnabled())
-        link.TetheringAppProfile1.setEnabled(true);
-    FindList();
 }
 
 } // namespace quillane

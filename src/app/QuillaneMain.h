@@ -10,6 +10,7 @@
 #include "devicelink/DeviceLink.h"
 #include "devicelink/DeviceLinkHost.h"
 #include "editing/AdjustmentPanel.h"
+#include "editing/AfterFirstPaint.h"
 #include "editing/PictureFileCache.h"
 #include "editing/PictureSession.h"
 #include "editing/PictureViewBox.h"
@@ -62,6 +63,8 @@ public:
     // Handlers (public so that tests and other windows can drive them as the framework does).
     void FormCreate(const QStringList& arguments);
     void FormShow();
+    void finishStartUp();
+    bool hasStartedUp() const { return m_startUp && m_startUp->done(); }
     void FormClose();
     void FormResize();
     void OpenBtnClick();
@@ -131,7 +134,7 @@ public:
     StoredOptions& options() override { return m_options; }
     QString stylePath() const override { return m_folders.STYLE_PATH; }
     bool applyStyle(const QString& path) override;
-    void connectLink() override;
+    void connectLink() override { m_deviceLink->connectLink(); }
     PeerList& peerList() override { return m_peers; }
     QString ownFingerprint() const override { return m_deviceLink->ownFingerprint(); }
     PinnedPeers& pinnedPeers() override { return m_deviceLink->pinnedPeers(); }
@@ -209,6 +212,7 @@ public:
 
 signals:
     void closed();
+    void startedUp(); // the start-up's work that waited for the first paint is done
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -241,6 +245,7 @@ private:
     std::unique_ptr<CameraCapture> m_camera;
     FramePlacement m_placement;
     bool m_shown = false;
+    AfterFirstPaint* m_startUp = nullptr;
     FullScreen* m_fullScreen = nullptr;
     int m_toolBarHeight = 40;
     int m_sidePanelWidth = 120;

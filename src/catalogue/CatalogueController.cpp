@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
+#include <utility>
 
 namespace quillane {
 
@@ -103,6 +104,11 @@ void CatalogueController::openTable(Table& table) {
 bool CatalogueController::openAtStartUp(Table& table, TableModel& link, const QString& name) {
     table.setFileName(name);
     const bool existed = QFileInfo::exists(name);
+    if (!existed && m_holding) {
+        m_missingTables << &table;
+        link.detach();
+        return false;
+    }
     OpenOutcome outcome;
     try {
         outcome = table.openOrRecover(catalogueFields());
@@ -159,9 +165,36 @@ void CatalogueController::addFavorite(const QString& path) {
     m_favoritesLink->attach();
 }
 
+void CatalogueController::writeHeldFiles() {
+    m_holding = false;
+    for (Table* table : std::exchange(m_missingTables, {})) {
+        if (table->isOpen())
+            continue; // a command made it meanwhile
+        try {
+            openTable(*table);
+        } catch (const FacilityError&) {
+            // As at start-up: the table stays closed and its commands try again.
+        }
+    }
+    for (const CatalogueRecord& record : std::exchange(m_heldHistory, {})) {
+        try {
+            writeHistory(record);
+        } catch (const FacilityError& error) {
+            m_host.ui().showError(m_host.messageParent(), error.message());
+        }
+    }
+}
+
 void CatalogueController::recordHistory(const QString& path) {
     const CatalogueRecord record = catalogueRecordFor(
         path, m_host.folders().FILE_DELIM2, QDateTime::currentDateTime(), QLocale::system());
+    if (m_holding)
+        m_heldHistory << record;
+    else
+        writeHistory(record);
+}
+
+void CatalogueController::writeHistory(const CatalogueRecord& record) {
     m_historyLink->detach();
     if (!m_history->isOpen()) {
         try {

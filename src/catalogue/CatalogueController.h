@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CatalogueHost.h"
+#include "catalogue/CatalogueRecord.h"
 
 #include <QObject>
 #include <QString>
@@ -38,6 +39,12 @@ public:
     // Start-up: opens each table from its file in the working folder, or makes it new.
     void openFavorites();
     void openHistory();
+    // A start-up that waits on no disk flush: from holdFileWrites() until writeHeldFiles(), a
+    // table whose file is missing is not made yet (its list is new and empty all the same) and
+    // history rows wait in memory; writeHeldFiles() makes those files and writes the rows in
+    // their order, as if each had been done at its time.
+    void holdFileWrites() { m_holding = true; }
+    void writeHeldFiles();
 
     // Recording pictures.
     void addFavorite(const QString& path);
@@ -68,6 +75,7 @@ private:
     GridRow& gridRow(QTableView* grid);
     void openTable(Table& table);
     bool openAtStartUp(Table& table, TableModel& link, const QString& fileName);
+    void writeHistory(const CatalogueRecord& record);
     Table* shownTable() const;
     int gridRowOfCurrent(TableModel* link) const;
     QString fileName(const QString& name) const;
@@ -83,6 +91,9 @@ private:
     GridRow m_favoritesRow;
     GridRow m_historyRow;
     bool m_movingGridRow = false; // the program, not the user, is moving a grid's row
+    bool m_holding = false;
+    QList<Table*> m_missingTables;        // to be made by writeHeldFiles()
+    QList<CatalogueRecord> m_heldHistory; // to be written by writeHeldFiles()
 };
 
 } // namespace quillane

@@ -33,8 +33,6 @@ DeviceLink::DeviceLink(DeviceLinkHost& host, Ui& ui, QWidget* window)
     TetheringAppProfile1.setText(kProfilePrefix);
     TethMangr1.setPinnedPeers(m_pins);
     connect(&TethMangr1, &LinkManager::pairingRefused, this, &DeviceLink::showRefusal);
-    // A peer's picture is decoded in the helper, within the network budget and a short time.
-    m_receivedPictures.setTimeLimit(std::chrono::seconds(5));
 
     on(&LinkManager::endManagersDiscovery, &DeviceLink::TethMangr1EndManagersDiscovery);
     on(&LinkManager::endProfilesDiscovery, &DeviceLink::TethMangr1EndProfilesDiscovery);
@@ -75,6 +73,24 @@ void DeviceLink::showRefusal(const QString& message) {
         return;
     m_refusalsShown.insert(message);
     m_ui.showError(m_window, message);
+}
+
+PictureLoader& DeviceLink::receivedPictures() {
+    if (!m_receivedPictures) {
+        // A peer's picture is decoded in a helper, within the network budget and a short time.
+        m_receivedPictures = std::make_unique<PictureLoader>(kNetworkPixelBudget);
+        m_receivedPictures->setTimeLimit(std::chrono::seconds(5));
+    }
+    return *m_receivedPictures;
+}
+
+void DeviceLink::connectLink() {
+    if (!TethMangr1.isEnabled())
+        TethMangr1.setEnabled(true);
+    if (!TetheringAppProfile1.isEnabled())
+        TetheringAppProfile1.setEnabled(true);
+    receivedPictures(); // its helper starts now, ready before a peer can send
+    FindList();
 }
 
 void DeviceLink::FindList() {
@@ -157,7 +173,7 @@ void DeviceLink::TetheringAppProfile1ResourceReceived(const RemoteResource& reso
         return;
     QImage picture;
     try {
-        picture = m_receivedPictures.load(resource.payload->fd(), format,
+        picture = receivedPictures().load(resource.payload->fd(), format,
                                           QStringLiteral("received picture"));
     } catch (const FacilityError&) {
         return;

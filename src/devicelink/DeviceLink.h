@@ -36,6 +36,8 @@ public:
     QString ownFingerprint() const;
     PinnedPeers& pinnedPeers() const { return *m_pins; }
 
+    // Switches the manager and the profile on when they are off, then searches for peers.
+    void connectLink();
     // Restarts the search for peers; the manager and the profile must be enabled.
     void FindList();
     void SendPictBtnClick();
@@ -61,7 +63,9 @@ private:
     QSet<QString> m_refusalsShown; // each told once a run, not at every search
     Ui& m_ui;
     QWidget* m_window;
-    PictureLoader m_receivedPictures{kNetworkPixelBudget};
+    // Made when the link starts: its decoder helper is of no use before that.
+    std::unique_ptr<PictureLoader> m_receivedPictures;
+    PictureLoader& receivedPictures();
 };
 
 } // namespace quillane

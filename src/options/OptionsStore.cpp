@@ -4,6 +4,7 @@
 #include "platform/core/Ui.h"
 #include "platform/table/Table.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace quillane {
@@ -168,6 +169,19 @@ bool writePlacementRow(Table& table, const StoredOptions& options) {
 }
 
 bool OptionsStore::read(const QString& path, StoredOptions& options) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return false; // nothing stored yet: the defaults stand
+    return openAndRead(path, options);
+}
+
+void OptionsStore::makeIfMissing(const QString& path) {
+    if (QFileInfo::exists(path))
+        return;
+    StoredOptions unread;
+    openAndRead(path, unread); // opening a missing file makes it, empty
+}
+
+bool OptionsStore::openAndRead(const QString& path, StoredOptions& options) {
     m_table.setFileName(path);
     const ClosesTable closes{m_table};
     // The show sequence must go on whatever the file holds: a failure here leaves the

@@ -20,9 +20,9 @@ FieldDefs optionFields();
 // open, in the order by ID.
 
 // Reads the first row over the options: Style, StartPicture, UseHGrid, UseVGrid, LocalUser
-// and the save qualities only when not Null (a quality outside 1..99 is ignored too); Left, Top, Height and Width too, where a Null (never written by the
-// program) keeps the value rather than giving a window of no size. False, and the
-// options untouched, when the table holds no row.
+// and the save qualities only when not Null (a quality outside 1..99 is ignored too); Left, Top,
+// Height and Width too, where a Null (never written by the program) keeps the value rather than
+// giving a window of no size. False, and the options untouched, when the table holds no row.
 bool readOptionsRow(Table& table, StoredOptions& options);
 
 // Writes every column of the first row from the options, appending the row when there is none;
@@ -41,14 +41,19 @@ public:
         : m_table(table), m_ui(ui), m_messageParent(messageParent) {}
 
     // Reads the stored options over `options`; false, with the defaults left standing, when
-    // there is no row or the file cannot be read (reported, never thrown).
+    // there is no row or the file cannot be read (reported, never thrown). A missing file is
+    // not made here: making it waits on the disk, and start-up has the first picture to show.
     bool read(const QString& path, StoredOptions& options);
+    // Makes a new, empty options file when there is none (failures reported, never thrown).
+    void makeIfMissing(const QString& path);
     // Writes every option, making the file when there is none.
     void write(const QString& path, const StoredOptions& options, const QDateTime& now);
     // Writes only the placement into the existing file.
     void writePlacement(const QString& path, const StoredOptions& options);
 
 private:
+    bool openAndRead(const QString& path, StoredOptions& options);
+
     Table& m_table;
     Ui& m_ui;
     QWidget* m_messageParent;

@@ -1,17 +1,25 @@
 // Start-up: windows in their order, the state's start values, folders, the command line,
 // the link profile's name, and a working folder where the program cannot make its folders.
+#include "../catalogue/CatalogueFiles.h"
 #include "AppFixture.h"
 #include "app/Program.h"
 #include "crop/CropPict.h"
+#include "desktop/DesktopInput.h"
 #include "devicelink/Tethering.h"
+#include "editing/AfterFirstPaint.h"
 #include "help/HelpWin.h"
 #include "options/SetOptions.h"
 #include "platform/core/FacilityError.h"
+#include "platform/link/LinkIdentity.h"
+#include "platform/style/ShippedStyles.h"
+#include "platform/style/StyleManager.h"
+#include "platform/style/StyleSheetFile.h"
 #include "printing/PrintPict.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quillane;
@@ -87,6 +95,66 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, expected);
         QCOMPARE(quillane::profileText(user, 7), expected);
+    }
+
+    // Nothing before the first paint waits on the disk: the first start writes no table, style
+    // or key until the picture asked for is painted, and yet looks as it always did (the
+    // default style from the program's own copy); then everything is written, the picture's
+    // history row too, and the link starts.
+    void firstStartWritesNothingBeforeTheFirstPaint() {
+        WorkFolder folder;
+        const QString picture = folder.path("photo.png");
+        writePicture(picture, 64, 48);
+        TestUi ui;
+        createWindows(ui, {});
+        QSignalSpy started(Main1, &TMain1::startedUp);
+        Main1->show();
+        openNamedPicture(picture);
+        const QStringList written = {"Options.cds", "Favorites.cds", "History.cds",
+                                     LinkIdentity::kKeyFile, LinkIdentity::kCertificateFile};
+        for (const QString& name : written)
+            QVERIFY2(!QFile::exists(folder.path(name)), qPrintable(name));
+        QVERIFY(QDir(folder.path("Styles")).isEmpty());
+        QCOMPARE(styleInForce(), readStyleSheet(":/styles/Air.Style").value());
+        QVERIFY(!Main1->deviceLink().TethMangr1.isEnabled());
+        QCOMPARE(Main1->CURRENT_PATH, picture);
+
+        QVERIFY(started.wait(10000));
+        for (const QString& name : written)
+            QVERIFY2(QFile::exists(folder.path(name)), qPrintable(name));
+        QCOMPARE(pathsInFile(folder.path("History.cds")), QStringList{picture});
+        QCOMPARE(QDir(folder.path("Styles")).entryList(QDir::Files), shippedStyleNames());
+        QVERIFY(Main1->deviceLink().TethMangr1.isEnabled());
+        QVERIFY(ui.errors.isEmpty());
+        destroyWindows();
+    }
+
+    // The work waits for the widget's first paint, and runs once; a widget that never paints
+    // keeps it back only until the time limit.
+    void workAfterTheFirstPaint_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("painted") << true;
+        QTest::newRow("never painted") << false;
+    }
+    void workAfterTheFirstPaint() {
+        QFETCH(bool, shown);
+        QWidget widget;
+        int runs = 0;
+        auto* after = new AfterFirstPaint(
+            &widget, [&] { ++runs; },
+            shown ? std::chrono::milliseconds(3600000) : std::chrono::milliseconds(20));
+        if (shown) {
+            QCoreApplication::processEvents();
+            QCOMPARE(runs, 0); // not painted yet
+            widget.show();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return runs > 0; }, 5000));
+        QVERIFY(after->done());
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
     }
 
     void folderThatCannotBeMadeStopsStart() {

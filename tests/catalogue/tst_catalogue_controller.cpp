@@ -9,6 +9,7 @@
 #include "platform/table/TableModel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QTabWidget>
 #include <QTableView>
@@ -49,7 +50,8 @@ struct Catalogue {
     QTableView* history = new QTableView;
     std::unique_ptr<CatalogueController> controller;
 
-    explicit Catalogue(const QStringList& favoritePaths, const QStringList& historyPaths = {}) {
+    explicit Catalogue(const QStringList& favoritePaths, const QStringList& historyPaths = {},
+                       bool holdWrites = false) {
         host.folderNames = ProgramFolders::at(folder.path());
         if (!favoritePaths.isEmpty())
             writeCatalogue(folder.filePath("Favorites.cds"), favoritePaths);
@@ -70,6 +72,8 @@ struct Catalogue {
         controller->bind(favorites, history, tabs);
         QObject::connect(controller.get(), &CatalogueController::rowPicked,
                          [this](QTableView* grid) { controller->showPickedRow(grid); });
+        if (holdWrites)
+            controller->holdFileWrites();
         controller->openFavorites();
         controller->openHistory();
     }
@@ -160,6 +164,49 @@ private slots:
         c.tabs->setCurrentIndex(2);
         QCOMPARE(pathAt(c.history, c.history->currentIndex().row()), QString("/p/3.png"));
         QVERIFY(c.host.shownPictures.isEmpty());
+    }
+
+    // Start-up holds back what would wait on the disk: files that are missing are made, and
+    // history rows written, only at writeHeldFiles(), in their order; a list a command needs
+    // meanwhile is made at once.
+    void heldWritesLandAfterStartUp_data() {
+        QTest::addColumn<QStringList>("favorites"); // written before start-up; empty: no file
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QString>("favoriteMeanwhile");
+        QTest::newRow("first start") << QStringList() << QStringList() << QString();
+        QTest::newRow("files there")
+            << QStringList{"/p/f.png"} << QStringList{"/p/h.png"} << QString();
+        QTest::newRow("favourite added while held")
+            << QStringList() << QStringList() << QString("/p/new.png");
+    }
+    void heldWritesLandAfterStartUp() {
+        QFETCH(QStringList, favorites);
+        QFETCH(QStringList, history);
+        QFETCH(QString, favoriteMeanwhile);
+        Catalogue c(favorites, history, true);
+        const QString favoritesFile = c.folder.filePath("Favorites.cds");
+        const QString historyFile = c.folder.filePath("History.cds");
+        c.controller->recordHistory("/p/a.png");
+        c.controller->recordHistory("/p/b.png");
+        if (!favoriteMeanwhile.isEmpty())
+            c.controller->addFavorite(favoriteMeanwhile);
+        QCOMPARE(QFile::exists(favoritesFile),
+                 !favorites.isEmpty() || !favoriteMeanwhile.isEmpty());
+        QCOMPARE(QFile::exists(historyFile), !history.isEmpty());
+        if (!history.isEmpty())
+            QCOMPARE(pathsInFile(historyFile), history);
+
+        c.controller->writeHeldFiles();
+        const QStringList written = history + QStringList{"/p/a.png", "/p/b.png"};
+        QCOMPARE(pathsInFile(historyFile), written);
+        QCOMPARE(shown(c.history), written);
+        const QStringList expectedFavorites =
+            favoriteMeanwhile.isEmpty() ? favorites : QStringList{favoriteMeanwhile};
+        QCOMPARE(pathsInFile(favoritesFile), expectedFavorites);
+        // From now on a row is written as it comes.
+        c.controller->recordHistory("/p/c.png");
+        QCOMPARE(pathsInFile(historyFile).size(), written.size() + 1);
+        QVERIFY(c.host.testUi.errors.isEmpty());
     }
 
     // The command-line picture is shown only when the favourites file exists and is empty.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace quillane::test {
@@ -22,6 +23,11 @@ ProgramRun::ProgramRun(const QStringList& arguments, bool show) {
         Main1->show();
         if (!QTest::qWaitForWindowExposed(Main1))
             QTest::qFail("main window not exposed", __FILE__, __LINE__);
+        // What start-up does after the first paint (the link, the files it makes) is done
+        // before a test looks.
+        QSignalSpy started(Main1, &TMain1::startedUp);
+        if (!Main1->hasStartedUp() && !started.wait(10000))
+            QTest::qFail("start-up not finished after the first paint", __FILE__, __LINE__);
     }
 }
 

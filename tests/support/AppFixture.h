@@ -26,7 +26,8 @@ private:
 };
 
 // One run of the program in the current working folder: windows created in their order and
-// the main window shown (its show sequence run); destroyed at the end of the scope without
+// the main window shown (its show sequence run, and the start-up work after its first paint);
+// destroyed at the end of the scope without
 // a close.
 class ProgramRun {
 public:

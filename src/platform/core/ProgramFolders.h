@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/FacilityError.h"
+
 #include <QDir>
 #include <QString>
 
@@ -17,6 +19,13 @@ struct ProgramFolders {
         const QString delimiter = QDir::separator();
         return {root, delimiter, QDir::separator(),
                 root + delimiter + QStringLiteral("Styles") + delimiter};
+    }
+    // Makes the folder `name` in the working folder when it is missing; throws FacilityError
+    // when it cannot.
+    void makeFolder(const QString& name) const {
+        const QString path = file(name);
+        if (!QDir(path).exists() && !QDir().mkdir(path))
+            throw FacilityError(QStringLiteral("Cannot create directory %1.").arg(path));
     }
     // A file directly in the working folder.
     QString file(const QString& name) const { return ROOTPATH + FILE_DELIM + name; }

@@ -24,6 +24,19 @@ QByteArray shippedStyle(const QString& name) {
     return file.readAll();
 }
 
+QString installedOrShippedStyle(const QString& folder, const QString& name) {
+    // Joined as text, as the window joins them: an absolute name stays under the folder.
+    const QString installed =
+        folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    const QFileInfo info(installed);
+    if (info.isFile())
+        return installed;
+    // Anything else in the way (a folder, a dangling link) would stop the installation too.
+    if (name.isEmpty() || info.exists() || info.isSymLink() || !shippedStyleNames().contains(name))
+        return {};
+    return kResourceFolder + QLatin1Char('/') + name;
+}
+
 int installMissingStyles(const QString& folder) {
     int written = 0;
     for (const QString& name : shippedStyleNames()) {

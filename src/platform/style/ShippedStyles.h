@@ -15,4 +15,9 @@ QByteArray shippedStyle(const QString& name);
 // silently: the styles are optional. Returns how many files were written.
 int installMissingStyles(const QString& folder);
 
+// The file to read the style `name` from: the one in `folder` when it is there, else the
+// built-in copy of a shipped style that is yet to be installed there (start-up shows the
+// first picture before it installs the styles). Empty when there is neither.
+QString installedOrShippedStyle(const QString& folder, const QString& name);
+
 } // namespace quillane
