@@ -199,22 +199,22 @@ for label, picture in pictures:
               f"{['-' if r is None else round(r[1]) for r in runs]} MB",
               file=sys.stderr, flush=True)
 
-print(f"Launch until the picture is on screen, median of {rounds} rounds (s)")
-print("| picture | " + " | ".join(viewers) + " |")
-print("|---|" + "---|" * len(viewers))
-for label, _ in pictures:
-    cells = ["failed" if results[(label, v)] is None else f"{results[(label, v)]:.2f} s"
-             for v in viewers]
-    print(f"| {label} | " + " | ".join(cells) + " |")
+
+def table(title, values, cell):
+    print(title)
+    print("| picture | " + " | ".join(viewers) + " |")
+    print("|---|" + "---|" * len(viewers))
+    for label, _ in pictures:
+        cells = ["failed" if values[(label, v)] is None else cell(values[(label, v)])
+                 for v in viewers]
+        print(f"| {label} | " + " | ".join(cells) + " |")
+
+
+table(f"Launch until the picture is on screen, median of {rounds} rounds (s)", results,
+      lambda seconds: f"{seconds:.2f} s")
 print()
-print(f"Resident memory (proportional set size) of all the viewer's processes, {settle:g} s "
-      f"after the picture showed, median (MB)")
-print("| picture | " + " | ".join(viewers) + " |")
-print("|---|" + "---|" * len(viewers))
-for label, _ in pictures:
-    cells = ["failed" if memory[(label, v)] is None else f"{memory[(label, v)]:.0f}"
-             for v in viewers]
-    print(f"| {label} | " + " | ".join(cells) + " |")
+table(f"Resident memory (proportional set size) of all the viewer's processes, {settle:g} s "
+      f"after the picture showed, median (MB)", memory, lambda mb: f"{mb:.0f}")
 for _, picture in pictures:
     os.remove(picture)
 PYTHON
