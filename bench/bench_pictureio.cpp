@@ -3,6 +3,7 @@
 #include "Bench.h"
 #include "BenchPictures.h"
 #include "platform/pictureio/JpegXrCodec.h"
+#include "platform/pictureio/PictureCodecs.h"
 #include "platform/pictureio/PictureEncoding.h"
 #include "platform/pictureio/PictureLoader.h"
 #include "platform/pictureio/PictureWriter.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,6 +82,51 @@ QUILLANE_BENCH(pictureio_open) {
               QStringLiteral("x"));
     ctx.goal(QStringLiteral("pictureio open 24 MP JPEG through the helper"), helperMs <= 1.3 * qtMs,
              goalDetail(helperMs, qtMs, 1.3));
+}
+
+// A 24 MP PNG of each common kind (8-bit RGB as screenshots are, 16-bit RGB as ImageMagick
+// writes photos) through the helper, against Qt's own decode of it in process.
+QUILLANE_BENCH(pictureio_open_png) {
+    const QImage photo = quillane::bench::patternedPhoto(6000, 4000, 12345);
+    quillane::PictureLoader loader;
+    for (const auto& [name, format] :
+         {std::pair{"8-bit", QImage::Format_RGB32}, std::pair{"16-bit", QImage::Format_RGBX64}}) {
+        const QString file = ctx.scratch() + QStringLiteral("/photo-24mp-%1.png").arg(name);
+        {
+            QImageWriter writer(file, "png");
+            writer.setCompression(1);
+            writer.write(photo.convertToFormat(format));
+        }
+        const auto plainQt = [&] {
+            QImageReader reader(file, "png");
+            reader.setAllocationLimit(1024);
+            const QImage image = reader.read();
+            Q_ASSERT(!image.isNull());
+        };
+        const auto throughHelper = [&] { const QImage image = loader.load(file); };
+        // What the helper did before the row-by-row decoder: Qt's decode and its conversion.
+        const auto qtPath = [&] {
+            QFile device(file);
+            device.open(QIODevice::ReadOnly);
+            const QImage image = quillane::decodeWithQtPlugin(
+                device, *quillane::findPictureFormat(QStringLiteral("png")),
+                quillane::kDefaultPixelBudget, nullptr);
+        };
+        const std::vector<double> ms = medianMsInTurns(5, {plainQt, throughHelper, qtPath});
+        ctx.value(QStringLiteral("open 24 MP %1 PNG, Qt's decode and conversion in process (the "
+                                 "helper's work before)")
+                      .arg(name),
+                  ms[2], QStringLiteral("ms"));
+        ctx.value(QStringLiteral("open 24 MP %1 PNG, plain Qt decode in process").arg(name), ms[0],
+                  QStringLiteral("ms"));
+        ctx.value(QStringLiteral("open 24 MP %1 PNG through the helper").arg(name), ms[1],
+                  QStringLiteral("ms"));
+        ctx.goal(QStringLiteral("open 24 MP %1 PNG through the helper within 0.9 x a plain Qt "
+                                "decode")
+                     .arg(name),
+                 ms[1] <= 0.9 * ms[0], goalDetail(ms[1], ms[0], 0.9));
+        QFile::remove(file);
+    }
 }
 
 QUILLANE_BENCH(pictureio_save) {

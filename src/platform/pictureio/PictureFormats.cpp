@@ -23,7 +23,7 @@ constexpr PictureFormat kFormats[] = {
     {"ico", "Icon", "ico", decodeWithQtPlugin, encodeIcon},
     {"jpg", "Jpg", "jpg", decodeWithQtPlugin, encodeJpeg, nullptr, Metadata::Written},
     {"jpeg", "Jpeg", "jpeg", decodeWithQtPlugin, encodeJpeg, nullptr, Metadata::Written},
-    {"png", "Png", "png", decodeWithQtPlugin, encodePng, nullptr, Metadata::Written},
+    {"png", "Png", "png", decodePngPicture, encodePng, nullptr, Metadata::Written},
     {"gif", "Gif", "gif", decodeWithQtPlugin, encodeGif},
     {"tif", "Tif", "tif", decodeWithQtPlugin, encodeTiff, nullptr, Metadata::Written},
     {"wmp", "Wmp", nullptr, decodeJpegXrPicture, encodeWmp},

@@ -1,0 +1,205 @@
+#include "platform/pictureio/PngCodec.h"
+#include "platform/pictureio/ColourConversion.h"
+#include "platform/pictureio/DecodedPixels.h"
+#include "platform/pictureio/EncodedBytes.h"
+#include "platform/pictureio/PictureCodecs.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QRgba64>
+#include <QtEndian>
+#include <climits>
+#include <memory>
+#include <spng.h>
+#include <vector>
+#include <zlib.h>
+
+namespace quillane {
+
+namespace {
+
+constexpr std::size_t kSignatureBytes = 8;
+// A colour profile or any other chunk before the pixels is at most this big; more is no
+// picture of ours (and libspng would otherwise keep what it reads).
+constexpr std::size_t kChunkLimit = std::size_t(64) << 20;
+
+void appendChunk(QByteArray& png, const char type[4], const QByteArray& data) {
+    QByteArray chunk(type, 4);
+    chunk += data;
+    uchar length[4];
+    qToBigEndian(quint32(data.size()), length);
+    uchar crc[4];
+    qToBigEndian(
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size()))),
+        crc);
+    png += QByteArray(reinterpret_cast<const char*>(length), 4) + chunk +
+           QByteArray(reinterpret_cast<const char*>(crc), 4);
+}
+
+// The kinds of PNG decoded here; the rest is left to Qt.
+enum class Kind { Other, Rgb8, Rgba8, Rgb16, Rgba16 };
+
+Kind kindOf(const spng_ihdr& header, bool hasTransparentColour) {
+    if (header.interlace_method != SPNG_INTERLACE_NONE || header.width == 0 || header.height == 0)
+        return Kind::Other;
+    if (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && !hasTransparentColour)
+        return header.bit_depth == 8    ? Kind::Rgb8
+               : header.bit_depth == 16 ? Kind::Rgb16
+                                        : Kind::Other;
+    if (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)
+        return header.bit_depth == 8    ? Kind::Rgba8
+               : header.bit_depth == 16 ? Kind::Rgba16
+                                        : Kind::Other;
+    return Kind::Other;
+}
+
+int bytesPerPixel(Kind kind) {
+    switch (kind) {
+    case Kind::Rgb8:
+        return 3;
+    case Kind::Rgba8:
+        return 4;
+    case Kind::Rgb16:
+        return 6;
+    case Kind::Rgba16:
+        return 8;
+    case Kind::Other:
+        break;
+    }
+    return 0;
+}
+
+// One decoded row (the file's own layout, 16-bit samples in host order) as the pixels Qt's
+// decoder and its conversion to premultiplied ARGB32 make of it.
+void convertRow(Kind kind, const uchar* in, QRgb* out, int width) {
+    switch (kind) {
+    case Kind::Rgb8:
+        for (int x = 0; x < width; ++x, in += 3)
+            out[x] = qRgb(in[0], in[1], in[2]);
+        break;
+    case Kind::Rgba8:
+        for (int x = 0; x < width; ++x, in += 4)
+            out[x] = qPremultiply(qRgba(in[0], in[1], in[2], in[3]));
+        break;
+    case Kind::Rgb16:
+        for (int x = 0; x < width; ++x, in += 6)
+            out[x] =
+                QRgba64::fromRgba64(qFromUnaligned<quint16>(in), qFromUnaligned<quint16>(in + 2),
+                                    qFromUnaligned<quint16>(in + 4), 0xffff)
+                    .toArgb32();
+        break;
+    case Kind::Rgba16:
+        for (int x = 0; x < width; ++x, in += 8)
+            out[x] = QRgba64::fromRgba64(
+                         qFromUnaligned<quint16>(in), qFromUnaligned<quint16>(in + 2),
+                         qFromUnaligned<quint16>(in + 4), qFromUnaligned<quint16>(in + 6))
+                         .premultiplied()
+                         .toArgb32();
+        break;
+    case Kind::Other:
+        break;
+    }
+}
+
+struct SpngContext {
+    spng_ctx* ctx = spng_ctx_new(0);
+    ~SpngContext() { spng_ctx_free(ctx); }
+};
+
+// The pixels of a PNG of `kind`, decoded row by row into `picture`; false on any fault.
+bool decodeRows(spng_ctx* ctx, Kind kind, QImage& picture) {
+    if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0)
+        return false;
+    const std::size_t rowBytes = std::size_t(picture.width()) * std::size_t(bytesPerPixel(kind));
+    std::vector<uchar> row(rowBytes);
+    for (int y = 0; y < picture.height(); ++y) {
+        const int result = spng_decode_row(ctx, row.data(), rowBytes);
+        if (result != 0 && !(result == SPNG_EOI && y == picture.height() - 1))
+            return false;
+        convertRow(kind, row.data(), reinterpret_cast<QRgb*>(picture.scanLine(y)), picture.width());
+    }
+    return true;
+}
+
+} // namespace
+
+QColorSpace pngColourSpaceAsQtReads(const uchar* data, std::size_t size) {
+    if (size < kSignatureBytes + 25)
+        return {};
+    QByteArray png(reinterpret_cast<const char*>(data), int(kSignatureBytes));
+    std::size_t at = kSignatureBytes;
+    QByteArray header;
+    QByteArray colourChunks;
+    while (at + 12 <= size) {
+        const std::size_t length = qFromBigEndian<quint32>(data + at);
+        const QByteArrayView type(reinterpret_cast<const char*>(data + at + 4), 4);
+        if (length > size - at - 12 || type == "IDAT")
+            break;
+        const QByteArray whole(reinterpret_cast<const char*>(data + at), int(length + 12));
+        if (type == "IHDR" && length == 13)
+            header = whole.mid(8, 13);
+        else if (type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM")
+            colourChunks += whole;
+        at += length + 12;
+    }
+    if (header.isEmpty())
+        return {};
+    // One pixel of the same kind, not interlaced, all zero.
+    header.replace(0, 8, QByteArray("\0\0\0\1\0\0\0\1", 8));
+    header[12] = 0;
+    appendChunk(png, "IHDR", header);
+    png += colourChunks;
+    const QByteArray scanline(1 + 8, '\0'); // the filter byte and at most 8 bytes of pixel
+    uLongf packedSize = compressBound(uLong(scanline.size()));
+    QByteArray packed(int(packedSize), '\0');
+    if (compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                 reinterpret_cast<const Bytef*>(scanline.constData()),
+                 uLong(scanline.size())) != Z_OK)
+        return {};
+    packed.truncate(int(packedSize));
+    appendChunk(png, "IDAT", packed);
+    appendChunk(png, "IEND", {});
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    return reader.read().colorSpace();
+}
+
+QImage decodePngPicture(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
+                        PixelBufferProvider* buffers) {
+    const qint64 start = device.pos();
+    // Whatever is not decoded here, a damaged file included, is Qt's to decode or refuse, as
+    // it always was.
+    const auto byQt = [&]() -> QImage {
+        return device.seek(start) ? decodeWithQtPlugin(device, format, pixelBudget, buffers)
+                                  : QImage();
+    };
+    QImage picture;
+    {
+        const EncodedBytes bytes(device);
+        SpngContext spng;
+        if (!spng.ctx || spng_set_png_buffer(spng.ctx, bytes.data(), bytes.size()) != 0)
+            return byQt();
+        spng_set_crc_action(spng.ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+        spng_set_chunk_limits(spng.ctx, kChunkLimit, kChunkLimit);
+        spng_ihdr header{};
+        if (spng_get_ihdr(spng.ctx, &header) != 0)
+            return byQt();
+        spng_trns transparent{};
+        const Kind kind = kindOf(header, spng_get_trns(spng.ctx, &transparent) == 0);
+        if (kind == Kind::Other || header.width > quint32(INT_MAX) ||
+            header.height > quint32(INT_MAX))
+            return byQt();
+        const QSize size(int(header.width), int(header.height));
+        if (!fitsPixelBudget(size, pixelBudget))
+            return {}; // refused from the header, before any pixel is allocated
+        picture = allocateDecodedPicture(size, buffers);
+        if (picture.isNull() || !decodeRows(spng.ctx, kind, picture))
+            return byQt();
+        picture.setColorSpace(pngColourSpaceAsQtReads(bytes.data(), bytes.size()));
+    }
+    picture.setColorSpace(pngColourSpace(picture.colorSpace(), device, start));
+    return picture;
+}
+
+} // namespace quillane
