@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QList>
 #include <QRandomGenerator>
@@ -108,6 +109,15 @@ inline QList<qint64> childProcesses() {
             children << pid;
     }
     return children;
+}
+
+// Keeps a copy of `file` in `folder` (made when missing), in place of one of its name: the
+// files a test made become a fuzz target's seeds.
+inline void keepCopyIn(const QString& folder, const QString& file) {
+    QDir().mkpath(folder);
+    const QString copy = folder + u'/' + QFileInfo(file).fileName();
+    QFile::remove(copy);
+    QFile::copy(file, copy);
 }
 
 } // namespace quillane::testing

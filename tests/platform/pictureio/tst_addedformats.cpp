@@ -143,11 +143,7 @@ class AddedFormatsTest : public QObject {
     // Files the tests made are the fuzzers' seeds, one folder a format.
     static void keepAsFuzzSeed(const QString& file) {
 #ifdef QUILLANE_FUZZ_SEEDS
-        const QString folder = QStringLiteral(QUILLANE_FUZZ_SEEDS "/") + pictureFileExtension(file);
-        QDir().mkpath(folder);
-        const QString seed = folder + u'/' + QFileInfo(file).fileName();
-        QFile::remove(seed);
-        QFile::copy(file, seed);
+        keepCopyIn(QStringLiteral(QUILLANE_FUZZ_SEEDS "/") + pictureFileExtension(file), file);
 #else
         Q_UNUSED(file);
 #endif

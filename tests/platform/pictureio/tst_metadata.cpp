@@ -72,11 +72,7 @@ class MetadataTest : public QObject {
 
     static void keepAsFuzzSeed(const QString& file) {
 #ifdef QUILLANE_FUZZ_SEEDS
-        const QString folder = QStringLiteral(QUILLANE_FUZZ_SEEDS "/metadata");
-        QDir().mkpath(folder);
-        const QString seed = folder + u'/' + QFileInfo(file).fileName();
-        QFile::remove(seed);
-        QFile::copy(file, seed);
+        keepCopyIn(QStringLiteral(QUILLANE_FUZZ_SEEDS "/metadata"), file);
 #else
         Q_UNUSED(file);
 #endif

@@ -86,11 +86,7 @@ class RawPicturesTest : public QObject {
 
     static void keepAsFuzzSeed(const QString& file) {
 #ifdef QUILLANE_FUZZ_SEEDS
-        const QString folder = QStringLiteral(QUILLANE_FUZZ_SEEDS "/dng");
-        QDir().mkpath(folder);
-        const QString seed = folder + u'/' + QFileInfo(file).fileName();
-        QFile::remove(seed);
-        QFile::copy(file, seed);
+        keepCopyIn(QStringLiteral(QUILLANE_FUZZ_SEEDS "/dng"), file);
 #else
         Q_UNUSED(file);
 #endif
