@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
+#include <QTransform>
 #include <QVector>
 #include <cmath>
 #include <tiffio.h>
@@ -26,6 +28,11 @@ constexpr float kNeutral[3] = {0.5f, 1.0f, 0.75f}; // the camera's response to w
 double srgbEncoded(double linear) {
     linear = std::clamp(linear, 0.0, 1.0);
     return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+// The quarter turns clockwise of the EXIF orientation `orientation` (1, 3, 6 or 8).
+int quarterTurns(int orientation) {
+    return orientation == 6 ? 1 : orientation == 3 ? 2 : orientation == 8 ? 3 : 0;
 }
 
 QImage previewImage(QSize size) {
@@ -69,7 +76,16 @@ bool writePreview(TIFF* tiff, const DngSpec& spec) {
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
-        if (!preview.save(&buffer, "jpg", 90))
+        QImageWriter writer(&buffer, "jpg");
+        writer.setQuality(90);
+        // Qt's writer stores the picture turned by the transformation it writes as the tag:
+        // given the preview turned back, it stores the preview as the sensor sees it.
+        const int turns = quarterTurns(spec.previewJpegOrientation);
+        static constexpr QImageIOHandler::Transformation kTurns[] = {
+            QImageIOHandler::TransformationNone, QImageIOHandler::TransformationRotate90,
+            QImageIOHandler::TransformationRotate180, QImageIOHandler::TransformationRotate270};
+        writer.setTransformation(kTurns[turns]);
+        if (!writer.write(preview.transformed(QTransform().rotate(-90 * turns))))
             return false;
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);

@@ -21,6 +21,9 @@ struct DngSpec {
     int orientation = 1;       // the TIFF orientation tag
     QSize previewSize{60, 40}; // empty: no preview, the RAW is the first IFD
     bool jpegPreview = false;
+    // With jpegPreview: the orientation the JPEG's own EXIF block states (0: none), as cameras
+    // that embed their whole JPEG write it.
+    int previewJpegOrientation = 0;
     // Not empty: the header claims this sensor size while the file holds a few bytes of data.
     QSize claimedSize;
 };

@@ -2,12 +2,13 @@
 #include "platform/pictureio/DecodedPixels.h"
 #include "platform/pictureio/EncodedBytes.h"
 #include "platform/pictureio/PictureCodecs.h"
-#include "platform/pictureio/PictureDecoding.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDateTime>
+#include <QImageReader>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <libraw/libraw.h>
 #include <memory>
@@ -69,13 +70,30 @@ QImage bitmapPreview(const libraw_thumbnail_t& thumbnail) {
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage jpegPreview(const libraw_thumbnail_t& thumbnail, qint64 pixelBudget, QSize cover) {
+// The JPEG preview reduced in its decoder (by eighths) to no less than `wanted`, its pixels as
+// stored: the RAW's flip turns them, whatever orientation the JPEG's own EXIF block states
+// (cameras that embed their JPEG whole repeat the RAW's orientation there).
+QImage jpegPreview(const libraw_thumbnail_t& thumbnail, qint64 pixelBudget, QSize wanted) {
     QByteArray bytes = QByteArray::fromRawData(thumbnail.thumb, qsizetype(thumbnail.tlength));
     QBuffer device(&bytes);
     if (!device.open(QIODevice::ReadOnly))
         return {};
-    QSize previewSize;
-    return decodePictureReduced(device, QStringLiteral("jpg"), pixelBudget, cover, previewSize);
+    QImageReader reader(&device, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!fitsPixelBudget(size, pixelBudget))
+        return {};
+    const double scale =
+        std::max(double(wanted.width()) / size.width(), double(wanted.height()) / size.height());
+    const int eighths = std::clamp(int(std::ceil(8 * scale - 1e-9)), 1, 8);
+    if (eighths < 8)
+        reader.setScaledSize(QSize(std::max(1, size.width() * eighths / 8),
+                                   std::max(1, size.height() * eighths / 8)));
+    QImage preview;
+    if (!reader.read(&preview) || preview.isNull())
+        return {};
+    return preview.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // The smallest size of `full`'s shape that still fills `cover` when fitted into it.

@@ -169,6 +169,9 @@ private slots:
                               << 24;
         QTest::newRow("turned") << 6 << QSize(60, 40) << false << QSize(120, 80) << QSize(40, 60)
                                 << 1;
+        // A preview JPEG that states the RAW's orientation itself is still turned only once.
+        QTest::newRow("jpeg stating the turn too")
+            << 6 << QSize(60, 40) << true << QSize(120, 80) << QSize(40, 60) << 24;
         QTest::newRow("reduced to the view")
             << 1 << QSize(180, 120) << false << QSize(90, 90) << QSize(90, 60) << 24;
         QTest::newRow("jpeg reduced to the view")
@@ -190,6 +193,8 @@ private slots:
         spec.orientation = orientation;
         spec.previewSize = previewSize;
         spec.jpegPreview = jpeg;
+        if (jpeg)
+            spec.previewJpegOrientation = orientation;
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
         const QString file = writeDng(name + QStringLiteral(".dng"), spec);
         QVERIFY(!file.isEmpty());
