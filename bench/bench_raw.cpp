@@ -31,11 +31,11 @@ bool runProgram(const QString& program, const QStringList& arguments) {
 
 QUILLANE_BENCH(pictureio_raw) {
     const QString file = ctx.scratch() + QStringLiteral("/camera-24mp.dng");
-    quillane::testing::DngSpec spec;
-    spec.size = QSize(6000, 4000);
-    spec.previewSize = QSize(1600, 1067);
-    spec.jpegPreview = true;
-    if (!quillane::testing::writeTestDng(file, spec)) {
+    quillane::testing::DngRecipe recipe;
+    recipe.size = QSize(6000, 4000);
+    recipe.previewSize = QSize(1600, 1067);
+    recipe.jpegPreview = true;
+    if (!quillane::testing::writeTestDng(file, recipe)) {
         ctx.goal(QStringLiteral("open 24 MP DNG within 1.3 x dcraw_emu"), false,
                  QStringLiteral("could not write the DNG"));
         return;

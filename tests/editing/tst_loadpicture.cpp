@@ -117,11 +117,11 @@ private slots:
         AppFixture app;
         TMain1& m = app.main();
         const QString path = app.path("IMG_0001.DNG");
-        testing::DngSpec spec;
-        spec.size = QSize(3000, 2000);
-        spec.previewSize = QSize(300, 200);
-        spec.jpegPreview = true;
-        QVERIFY(testing::writeTestDng(path, spec));
+        testing::DngRecipe recipe;
+        recipe.size = QSize(3000, 2000);
+        recipe.previewSize = QSize(300, 200);
+        recipe.jpegPreview = true;
+        QVERIFY(testing::writeTestDng(path, recipe));
         app.open(path);
         QVERIFY(app.ui.errors.isEmpty());
         const PictureSession& session = m.session();

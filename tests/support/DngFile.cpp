@@ -67,12 +67,12 @@ void setCameraTags(TIFF* tiff, int orientation) {
     TIFFSetField(tiff, TIFFTAG_ASSHOTNEUTRAL, 3, kNeutral);
 }
 
-bool writePreview(TIFF* tiff, const DngSpec& spec) {
-    setCommonTags(tiff, spec.previewSize, FILETYPE_REDUCEDIMAGE);
+bool writePreview(TIFF* tiff, const DngRecipe& recipe) {
+    setCommonTags(tiff, recipe.previewSize, FILETYPE_REDUCEDIMAGE);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    const QImage preview = previewImage(spec.previewSize);
-    if (spec.jpegPreview) {
+    const QImage preview = previewImage(recipe.previewSize);
+    if (recipe.jpegPreview) {
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
@@ -80,7 +80,7 @@ bool writePreview(TIFF* tiff, const DngSpec& spec) {
         writer.setQuality(90);
         // Qt's writer stores the picture turned by the transformation it writes as the tag:
         // given the preview turned back, it stores the preview as the sensor sees it.
-        const int turns = quarterTurns(spec.previewJpegOrientation);
+        const int turns = quarterTurns(recipe.previewJpegOrientation);
         static constexpr QImageIOHandler::Transformation kTurns[] = {
             QImageIOHandler::TransformationNone, QImageIOHandler::TransformationRotate90,
             QImageIOHandler::TransformationRotate180, QImageIOHandler::TransformationRotate270};
@@ -100,8 +100,8 @@ bool writePreview(TIFF* tiff, const DngSpec& spec) {
     return true;
 }
 
-bool writeMosaic(TIFF* tiff, const DngSpec& spec, int subFileType) {
-    const QSize stated = spec.claimedSize.isEmpty() ? spec.size : spec.claimedSize;
+bool writeMosaic(TIFF* tiff, const DngRecipe& recipe, int subFileType) {
+    const QSize stated = recipe.claimedSize.isEmpty() ? recipe.size : recipe.claimedSize;
     setCommonTags(tiff, stated, subFileType);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
@@ -112,15 +112,15 @@ bool writeMosaic(TIFF* tiff, const DngSpec& spec, int subFileType) {
     TIFFSetField(tiff, TIFFTAG_CFAPATTERN, 4, "\0\1\1\2"); // R G / G B
     const uint32_t white = 4095;
     TIFFSetField(tiff, TIFFTAG_WHITELEVEL, 1, &white);
-    if (!spec.claimedSize.isEmpty()) {
+    if (!recipe.claimedSize.isEmpty()) {
         char bytes[64] = {};
         return TIFFWriteRawStrip(tiff, 0, bytes, sizeof bytes) >= 0;
     }
-    QVector<uint16_t> line(spec.size.width());
-    for (int y = 0; y < spec.size.height(); ++y) {
-        for (int x = 0; x < spec.size.width(); ++x) {
+    QVector<uint16_t> line(recipe.size.width());
+    for (int y = 0; y < recipe.size.height(); ++y) {
+        for (int x = 0; x < recipe.size.width(); ++x) {
             double rgb[3];
-            sceneLinear((x + 0.5) / spec.size.width(), (y + 0.5) / spec.size.height(), rgb);
+            sceneLinear((x + 0.5) / recipe.size.width(), (y + 0.5) / recipe.size.height(), rgb);
             const int channel = (y % 2) + (x % 2); // 0 red, 1 green, 2 blue
             line[x] = uint16_t(std::lround(rgb[channel] * kNeutral[channel] * 4000));
         }
@@ -140,19 +140,19 @@ QRgb dngSceneColour(double u, double v) {
                 int(std::lround(255 * srgbEncoded(rgb[2]))));
 }
 
-bool writeTestDng(const QString& path, const DngSpec& spec) {
+bool writeTestDng(const QString& path, const DngRecipe& recipe) {
     TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
     if (!tiff)
         return false;
     bool written = true;
-    setCameraTags(tiff, spec.orientation);
-    if (!spec.previewSize.isEmpty()) {
+    setCameraTags(tiff, recipe.orientation);
+    if (!recipe.previewSize.isEmpty()) {
         uint64_t subIfd = 0; // filled in by libtiff: the next directory is the SubIFD
         TIFFSetField(tiff, TIFFTAG_SUBIFD, 1, &subIfd);
-        written = writePreview(tiff, spec) && TIFFWriteDirectory(tiff) &&
-                  writeMosaic(tiff, spec, 0) && TIFFWriteDirectory(tiff);
+        written = writePreview(tiff, recipe) && TIFFWriteDirectory(tiff) &&
+                  writeMosaic(tiff, recipe, 0) && TIFFWriteDirectory(tiff);
     } else {
-        written = writeMosaic(tiff, spec, 0) && TIFFWriteDirectory(tiff);
+        written = writeMosaic(tiff, recipe, 0) && TIFFWriteDirectory(tiff);
     }
     TIFFClose(tiff);
     return written;

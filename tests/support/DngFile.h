@@ -16,7 +16,7 @@
 // that turning shows.
 namespace quillane::testing {
 
-struct DngSpec {
+struct DngRecipe {
     QSize size{240, 160};      // of the sensor, even in both directions
     int orientation = 1;       // the TIFF orientation tag
     QSize previewSize{60, 40}; // empty: no preview, the RAW is the first IFD
@@ -28,7 +28,7 @@ struct DngSpec {
     QSize claimedSize;
 };
 
-bool writeTestDng(const QString& path, const DngSpec& spec);
+bool writeTestDng(const QString& path, const DngRecipe& recipe);
 
 // The scene's colour at (u, v) in [0, 1] of the sensor, sRGB-encoded, as the preview shows it.
 QRgb dngSceneColour(double u, double v);

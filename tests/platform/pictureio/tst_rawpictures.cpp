@@ -66,9 +66,9 @@ class RawPicturesTest : public QObject {
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    QString writeDng(const QString& name, const DngSpec& spec) {
+    QString writeDng(const QString& name, const DngRecipe& recipe) {
         const QString file = path(name);
-        if (!writeTestDng(file, spec))
+        if (!writeTestDng(file, recipe))
             return {};
         keepAsFuzzSeed(file);
         return file;
@@ -125,18 +125,18 @@ private slots:
     void developsLikeTheReference() {
         QFETCH(int, orientation);
         QFETCH(bool, preview);
-        DngSpec spec;
-        spec.orientation = orientation;
+        DngRecipe recipe;
+        recipe.orientation = orientation;
         if (!preview)
-            spec.previewSize = QSize();
-        const QString file = writeDng(QStringLiteral("develop-%1.dng").arg(orientation), spec);
+            recipe.previewSize = QSize();
+        const QString file = writeDng(QStringLiteral("develop-%1.dng").arg(orientation), recipe);
         QVERIFY(!file.isEmpty());
         const QImage reference = referenceDevelop(file);
         QVERIFY(!reference.isNull());
 
         PictureMetadata metadata;
         const QImage developed = m_loader->load(file, &metadata);
-        const QSize upright = orientation >= 5 ? spec.size.transposed() : spec.size;
+        const QSize upright = orientation >= 5 ? recipe.size.transposed() : recipe.size;
         QCOMPARE(developed.size(), upright);
         QCOMPARE(developed.format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(developed.colorSpace(), QColorSpace(QColorSpace::SRgb));
@@ -189,16 +189,16 @@ private slots:
         QFETCH(QSize, cover);
         QFETCH(QSize, expected);
         QFETCH(int, tolerance);
-        DngSpec spec;
-        spec.orientation = orientation;
-        spec.previewSize = previewSize;
-        spec.jpegPreview = jpeg;
+        DngRecipe recipe;
+        recipe.orientation = orientation;
+        recipe.previewSize = previewSize;
+        recipe.jpegPreview = jpeg;
         if (jpeg)
-            spec.previewJpegOrientation = orientation;
+            recipe.previewJpegOrientation = orientation;
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
-        const QString file = writeDng(name + QStringLiteral(".dng"), spec);
+        const QString file = writeDng(name + QStringLiteral(".dng"), recipe);
         QVERIFY(!file.isEmpty());
-        const QSize upright = orientation >= 5 ? spec.size.transposed() : spec.size;
+        const QSize upright = orientation >= 5 ? recipe.size.transposed() : recipe.size;
 
         QSize fullSize;
         const QImage first = m_loader->loadReduced(file, cover, fullSize);
@@ -229,7 +229,7 @@ private slots:
     // and a header claiming 3.6 gigapixels is refused at once, without the helper crashing
     // or being killed at its memory or time limit.
     void budgetCheckedOnTheHeader() {
-        const QString file = writeDng(QStringLiteral("budget.dng"), DngSpec());
+        const QString file = writeDng(QStringLiteral("budget.dng"), DngRecipe());
         const QByteArray bytes = bytesOf(file);
         const qint64 pixels = 240 * 160;
         QVERIFY(decodeRaw(data(bytes), std::size_t(bytes.size()), pixels - 1).isNull());
@@ -239,7 +239,7 @@ private slots:
                                  fullSize)
                     .isNull());
 
-        DngSpec huge;
+        DngRecipe huge;
         huge.claimedSize = QSize(60000, 60000);
         const QString hugeFile = writeDng(QStringLiteral("claims-gigapixels.dng"), huge);
         const PictureLoader::Statistics before = m_loader->statistics();
@@ -269,7 +269,7 @@ private slots:
         QFETCH(QByteArray, content);
         const QString file = path(name);
         if (name == u"cut.dng") {
-            const QString whole = writeDng(QStringLiteral("whole.dng"), DngSpec());
+            const QString whole = writeDng(QStringLiteral("whole.dng"), DngRecipe());
             const QByteArray bytes = bytesOf(whole);
             writeFileContents(file, bytes.left(bytes.size() * 2 / 3));
         } else {
@@ -279,13 +279,13 @@ private slots:
         QSize fullSize;
         QVERIFY_THROWS_EXCEPTION(FacilityError,
                                  m_loader->loadReduced(file, QSize(50, 50), fullSize));
-        const QString good = writeDng(QStringLiteral("after-damaged.dng"), DngSpec());
+        const QString good = writeDng(QStringLiteral("after-damaged.dng"), DngRecipe());
         QCOMPARE(loadOutcome(*m_loader, good), QSize(240, 160));
     }
 
     // What exiv2 leaves out, libraw's reading of the header fills in; what exiv2 read stays.
     void metadataCompletedFromLibraw() {
-        const QString file = writeDng(QStringLiteral("facts.dng"), DngSpec());
+        const QString file = writeDng(QStringLiteral("facts.dng"), DngRecipe());
         const QByteArray bytes = bytesOf(file);
         PictureMetadata metadata;
         metadata.fields = {{QStringLiteral("camera"), QStringLiteral("As exiv2 read it")}};
@@ -305,7 +305,7 @@ private slots:
     // Saved from a RAW, a picture keeps the camera's facts but none of the tags that describe
     // how the RAW file stored its pixels (its first IFD here is the preview's).
     void savedPictureKeepsTheFactsNotTheRawLayout() {
-        const QString file = writeDng(QStringLiteral("facts-saved.dng"), DngSpec());
+        const QString file = writeDng(QStringLiteral("facts-saved.dng"), DngRecipe());
         PictureMetadata metadata;
         const QImage developed = m_loader->load(file, &metadata);
         const QString saved = path(QStringLiteral("facts-saved.jpg"));
@@ -332,7 +332,7 @@ private slots:
         }
         QVERIFY(!isRawExtension(QStringLiteral("tif")));
         // Save As over the RAW itself gives the save error and leaves the file as it was.
-        const QString file = writeDng(QStringLiteral("kept.dng"), DngSpec());
+        const QString file = writeDng(QStringLiteral("kept.dng"), DngRecipe());
         const QByteArray before = bytesOf(file);
         try {
             writePictureFile(m_loader->load(file), file);
