@@ -1,6 +1,7 @@
 // Browsing a folder's pictures and opening dropped or named files, with a fake main window:
 // the order of the pictures, the stops at both ends, the picture decoded ahead, and what a
 // drop refuses.
+#include "FakeDesktopHost.h"
 #include "desktop/PictureBrowser.h"
 #include "editing/PictureSession.h"
 #include "platform/core/FacilityError.h"
@@ -17,28 +18,7 @@ using Step = FolderPictures::Step;
 
 namespace {
 
-class FakeHost : public DesktopHost {
-public:
-    QString shown;
-    QStringList opened;
-    QStringList prepared;
-    QStringList damaged;
-    QString shownPicture() const override { return shown; }
-    void openPicture(const QString& path) override {
-        opened << path;
-        if (damaged.contains(path))
-            throw FacilityError(loadErrorMessage(path));
-        shown = path;
-    }
-    void showPicture(const QString&) override {} // pages are tested with the window
-    PrefetchState preparePicture(const QString& path) override {
-        prepared << path;
-        return PrefetchState::Pending;
-    }
-    SlideshowSettings slideshowSettings() const override { return {}; }
-    PictureSession pictures;
-    PictureSession& session() override { return pictures; }
-};
+using FakeHost = test::FakeDesktopHost;
 
 void touch(const QString& path) {
     QFile file(path);

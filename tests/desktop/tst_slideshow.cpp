@@ -2,6 +2,7 @@
 // says so. The order and the pictures are browsing's; a turn shows a picture only once its
 // decode is done; the show stops after the last picture or starts again from the first; bad
 // pictures are skipped; a dialog holds the pictures still; F5 starts and stops it.
+#include "FakeDesktopHost.h"
 #include "TestUi.h"
 #include "desktop/Slideshow.h"
 #include "editing/PictureSession.h"
@@ -19,44 +20,29 @@ using namespace quillane;
 
 namespace {
 
-// Decodes ahead finish at once unless `slow` is set; `bad` ones fail.
-class FakeHost : public DesktopHost {
+// Decodes ahead finish at once unless `slow` is set; damaged ones fail.
+class FakeHost : public test::FakeDesktopHost {
 public:
-    QString shown;
-    QStringList opened;
-    QStringList prepared;
-    QStringList bad;
     bool slow = false;
-    SlideshowSettings settings;
     QHash<QString, PrefetchState> states;
 
-    QString shownPicture() const override { return shown; }
-    void openPicture(const QString& path) override {
-        if (bad.contains(path))
-            throw FacilityError("Loading bitmap failed (" + path + ").");
-        opened << path;
-        shown = path;
-    }
     // A picture asked for again is not decoded again: only how far it has come is told.
-    void showPicture(const QString&) override {} // pages are tested with the window
     PrefetchState preparePicture(const QString& path) override {
         if (path == shown)
             return PrefetchState::Ready; // the picture shown is at hand
         if (!states.contains(path)) {
             prepared << path;
-            states[path] = slow                 ? PrefetchState::Pending
-                           : bad.contains(path) ? PrefetchState::Failed
-                                                : PrefetchState::Ready;
+            states[path] = slow                     ? PrefetchState::Pending
+                           : damaged.contains(path) ? PrefetchState::Failed
+                                                    : PrefetchState::Ready;
         }
         return states[path];
     }
-    SlideshowSettings slideshowSettings() const override { return settings; }
-    PictureSession pictures;
-    PictureSession& session() override { return pictures; }
     void finishDecodes() {
         for (auto it = states.begin(); it != states.end(); ++it)
             if (it.value() == PrefetchState::Pending)
-                it.value() = bad.contains(it.key()) ? PrefetchState::Failed : PrefetchState::Ready;
+                it.value() =
+                    damaged.contains(it.key()) ? PrefetchState::Failed : PrefetchState::Ready;
     }
 };
 
@@ -120,7 +106,7 @@ private slots:
         QFETCH(QStringList, expected);
         Show show(first);
         show.host.settings.wraps = wraps;
-        show.host.bad = show.folder.paths(bad);
+        show.host.damaged = show.folder.paths(bad);
         show.slideshow.start();
         QVERIFY(show.slideshow.isRunning());
         show.runOut();
@@ -142,7 +128,7 @@ private slots:
         QFETCH(QStringList, expected);
         Show show("d.png");
         show.host.settings.wraps = true;
-        show.host.bad = show.folder.paths(bad);
+        show.host.damaged = show.folder.paths(bad);
         show.slideshow.start();
         // A turn after a skip waits for the decode of the picture after it.
         for (int turn = 0; turn < 20 && show.host.opened.size() < expected.size(); ++turn)
@@ -155,7 +141,7 @@ private slots:
     void wrapsWithNothingElseToShowEnds() {
         Show show("c.png");
         show.host.settings.wraps = true;
-        show.host.bad = show.folder.paths({"10.png", "b.jpg", "d.png", "e.gif"});
+        show.host.damaged = show.folder.paths({"10.png", "b.jpg", "d.png", "e.gif"});
         show.slideshow.start();
         show.runOut();
         QVERIFY(!show.slideshow.isRunning());
