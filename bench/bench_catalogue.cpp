@@ -4,6 +4,7 @@
 #include "Bench.h"
 #include "BenchCatalogue.h"
 #include "BenchPrograms.h"
+#include "BenchStart.h"
 #include "BenchUi.h"
 #include "PlainSqlite.h"
 #include "app/Program.h"
@@ -26,13 +27,7 @@ using bench::writeCatalogue;
 
 // One start of the program in `folder` until the main window is shown and drawn.
 double startMs(const QString& folder, bench::BenchUi& ui) {
-    QDir::setCurrent(folder);
-    QElapsedTimer timer;
-    timer.start();
-    createWindows(ui, {});
-    Main1->show();
-    QApplication::processEvents();
-    const double ms = timer.nsecsElapsed() / 1e6;
+    const double ms = bench::startUntilShownMs(folder, ui);
     destroyWindows();
     QApplication::processEvents();
     return ms;

@@ -7,6 +7,7 @@
 #include "BenchCatalogue.h"
 #include "BenchPictures.h"
 #include "BenchPrograms.h"
+#include "BenchStart.h"
 #include "BenchUi.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
@@ -206,14 +207,9 @@ QUILLANE_BENCH_ON_REQUEST(soak_history) {
         double startMs, historyMs;
     };
     const auto run = [&](const QString& folder) {
-        QDir::setCurrent(folder);
+        Run result{bench::startUntilShownMs(folder, ui), 0};
         QElapsedTimer timer;
         timer.start();
-        createWindows(ui, {});
-        Main1->show();
-        QApplication::processEvents();
-        Run result{timer.nsecsElapsed() / 1e6, 0};
-        timer.restart();
         Main1->TabControl1->setCurrentWidget(Main1->TabItem3);
         Main1->TabControl1->repaint();
         QApplication::processEvents();
