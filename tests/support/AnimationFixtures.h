@@ -3,13 +3,14 @@
 // Files of several pictures for the tests: a multi-page TIFF and an animated GIF made by
 // ImageMagick, an animated WebP made by img2webp, and an animated PNG written here from PNGs
 // that Qt encodes (no Debian tool writes APNG without a video encoder).
+#include "ReferenceTools.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QList>
-#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -18,19 +19,8 @@ namespace quillane::test {
 
 // Runs a tool to its end (at most a minute); its output when it failed, else empty.
 inline QString runFixtureTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000))
-        return program + QStringLiteral(" did not start (is it installed?)");
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return program + QStringLiteral(" did not finish");
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString::fromLocal8Bit(process.readAll());
-    return {};
+    const testing::ToolRun run = testing::runTool(program, arguments);
+    return run.ok ? QString() : run.output;
 }
 
 // The pages of the test TIFF: each of its own size and colour.

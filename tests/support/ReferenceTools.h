@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs the reference encoders and decoders that Debian ships for the newer picture formats
-// (cwebp, avifenc, heif-enc, cjxl and their decoders), for tests that check our files against
+// Runs the tools that Debian ships (the reference encoders and decoders of the newer picture
+// formats, exiftool, ImageMagick), for tests that make files with them or check ours against
 // theirs.
 #include <QByteArray>
 #include <QProcess>
