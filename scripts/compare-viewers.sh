@@ -7,6 +7,8 @@
 # installs the viewers), never in CI. Everything runs in a network namespace of its own, so no
 # viewer reaches the network.
 #   scripts/compare-viewers.sh [quillane-binary]
+# VIEWERS="feh qimgv" limits the other viewers; PICTURES="1000x750" limits the pictures to those
+# whose label contains one of the words.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quillane=${1:-${QUILLANE_BIN:-$root/build/src/app/quillane}}
@@ -27,6 +29,7 @@ if [[ ${COMPARE_VIEWERS_INSIDE:-} != 1 ]]; then
         -o DPkg::Lock::Timeout=600 xvfb xauth x11-utils openbox imagemagick python3 "${available[@]}" >&2
     [[ -x $quillane ]] || { echo "no Quillane binary at $quillane (build first)" >&2; exit 1; }
     exec unshare -n env COMPARE_VIEWERS_INSIDE=1 QUILLANE_BIN="$quillane" ROUNDS="$rounds" SETTLE="$settle" \
+        VIEWERS="${VIEWERS:-}" PICTURES="${PICTURES:-}" \
         bash "${BASH_SOURCE[0]}"
 fi
 
@@ -64,10 +67,15 @@ def make(name, size, extra=()):
                     "+noise", "Gaussian", *extra, path], check=True)
     return path
 
+wanted = os.environ.get("PICTURES", "").split()
 pictures = [
-    ("24 MP JPEG (6000x4000)", make("photo24.jpg", "6000x4000", ["-quality", "90"])),
-    ("24 MP PNG", make("photo24.png", "6000x4000")),
-    ("1000x750 JPEG", make("photo1.jpg", "1000x750", ["-quality", "90"])),
+    (label, make(*recipe))
+    for label, recipe in [
+        ("24 MP JPEG (6000x4000)", ("photo24.jpg", "6000x4000", ["-quality", "90"])),
+        ("24 MP PNG", ("photo24.png", "6000x4000")),
+        ("1000x750 JPEG", ("photo1.jpg", "1000x750", ["-quality", "90"])),
+    ]
+    if not wanted or any(word in label for word in wanted)
 ]
 
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -129,10 +137,11 @@ def command(viewer, picture):
     }[viewer]
 
 
+chosen = os.environ.get("VIEWERS", "").split()
 viewers = ["Quillane"] + [name for name, program in
                           [("feh", "feh"), ("qimgv", "qimgv"), ("geeqie", "geeqie"),
                            ("eog", "eog"), ("gThumb", "gthumb"), ("Gwenview", "gwenview")]
-                          if shutil.which(program)]
+                          if shutil.which(program) and (not chosen or program in chosen)]
 
 
 def until(condition, limit):

@@ -218,8 +218,11 @@ QSize PictureControl::wholePictureCover() const {
 
 void PictureControl::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // A preview is made for one size on screen: at another it would show blurred.
-    if (m_wrapMode != WrapMode::Original && !m_preview.isNull()) {
+    // A slider preview is made for one size on screen: at another it would show blurred, and
+    // stay so. A draft of the whole picture may show blurred for a moment, as it gives way to
+    // the exact picture once that is decoded; dropping it would make the next paint wait for
+    // that decode, and a window manager resizes a new window just before its first paint.
+    if (m_wrapMode != WrapMode::Original && !m_preview.isNull() && !m_previewDraft) {
         dropPreview();
         update();
     }

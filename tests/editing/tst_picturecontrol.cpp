@@ -1,8 +1,9 @@
 // The picture view on its own: where each scaling mode puts the picture, that the crop effect
 // clips the view's drawing in the view's units, also for a picture smaller than the view, and
-// how live pictures (camera frames) are scaled.
+// how live pictures (camera frames) are scaled, and which previews outlive a resize.
 #include "ImageCompare.h"
 #include "editing/DisplayEffects.h"
+#include "editing/PendingPicture.h"
 #include "editing/PictureControl.h"
 
 #include <QTest>
@@ -101,6 +102,36 @@ private slots:
         control.setLiveBitmap(frame);
         control.setBitmap(frame);
         QVERIFY(maxChannelDifference(shown(), smooth) <= 1);
+    }
+
+    // A window manager resizes a new window just before its first paint. A draft of the whole
+    // picture goes on showing, scaled, until the exact picture is made; a slider preview, made
+    // for one size, gives way to the exact picture at once.
+    void resizeKeepsADraftButNotASliderPreview_data() {
+        QTest::addColumn<bool>("draft");
+        QTest::newRow("draft") << true;
+        QTest::newRow("slider preview") << false;
+    }
+    void resizeKeepsADraftButNotASliderPreview() {
+        QFETCH(bool, draft);
+        bool exactMade = false;
+        auto pending = std::make_shared<PendingPicture>(QSize(2400, 1800), [&exactMade] {
+            exactMade = true;
+            QImage exact(2400, 1800, QImage::Format_RGB32);
+            exact.fill(Qt::red);
+            return exact;
+        });
+        QImage preview(600, 450, QImage::Format_RGB32);
+        preview.fill(Qt::blue);
+        PictureControl control;
+        control.resize(400, 300);
+        control.setPendingBitmap(pending, preview, {}, draft);
+        control.resize(640, 480);
+        const QImage shown = control.grab().toImage();
+        QCOMPARE(exactMade, !draft);
+        QCOMPARE(QColor(shown.pixel(320, 240)), QColor(draft ? Qt::blue : Qt::red));
+        // Anyone who reads the picture still gets the exact one.
+        QCOMPARE(QColor(control.Bitmap().pixel(0, 0)), QColor(Qt::red));
     }
 };
 
