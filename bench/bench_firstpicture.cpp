@@ -5,6 +5,7 @@
 #include "BenchPrograms.h"
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
+#include "desktop/FirstPicture.h"
 #include "platform/pictureio/PictureDecoding.h"
 #include "platform/pictureio/PictureLoader.h"
 
@@ -59,12 +60,17 @@ Launch launch(const QString& folder, const QString& picture) {
     timer.start();
     BenchUi ui;
     QDir::setCurrent(folder);
+    CommandLine line;
+    line.openFile = picture;
+    decodeNamedPictureAhead(line); // as main() does, before the windows
     createWindows(ui, {});
     times.madeMs = timer.nsecsElapsed() / 1e6;
     Main1->show();
     times.startMs = timer.nsecsElapsed() / 1e6;
     openNamedPicture(picture);
     times.openMs = timer.nsecsElapsed() / 1e6;
+    // A window manager frames a new window, and so resizes it, before its first paint.
+    Main1->resize(Main1->size() - QSize(0, 20));
     QEventLoop loop;
     PaintWatch watch(Main1->Image1, loop);
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);

@@ -1,6 +1,7 @@
 #include "app/QuillaneMain.h"
 #include "crop/CropPict.h"
 #include "desktop/DesktopInput.h"
+#include "desktop/FirstPicture.h"
 #include "desktop/FullScreen.h"
 #include "desktop/PictureInfo.h"
 #include "options/SetOptions.h"
@@ -41,7 +42,7 @@ TMain1::TMain1(Ui& ui, const QStringList& arguments)
     setWindowTitle(QStringLiteral("Quillane"));
     createControls();
     m_deviceLink = std::make_unique<DeviceLink>(*this, m_ui, this);
-    resize(781, 500);
+    resize(kMainWindowSize);
     move(0, 0);
     FormCreate(arguments);
     connectHandlers();
@@ -235,8 +236,7 @@ void TMain1::FormResize() {
     const QSize outer = outerGeometry().size();
     m_placement.resizedFor(outer);
     const int W = outer.width();
-    const int H = outer.height();
-    Image1->setDesignSize(QSize(W - 250, H - 250));
+    Image1->setDesignSize(viewAreaFor(outer));
     // std::nearbyint rounds halves to the even neighbour in the default rounding mode.
     ToolBar2->OptionsBtn->move(int(std::nearbyint(W / 1.15)) - ToolBar2->OptionsBtn->width(),
                                ToolBar2->OptionsBtn->y());

@@ -1,6 +1,7 @@
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
 #include "desktop/CommandLine.h"
+#include "desktop/FirstPicture.h"
 #include "platform/core/FacilityError.h"
 #include "platform/ui/QtUi.h"
 
@@ -37,9 +38,10 @@ int main(int argc, char** argv) {
     QStringList rawArguments;
     for (int i = 1; i < argc; ++i)
         rawArguments << QFile::decodeName(argv[i]);
-    if (const int result = answerWithoutStarting(quillane::CommandLine::parse(rawArguments));
-        result >= 0)
+    const quillane::CommandLine early = quillane::CommandLine::parse(rawArguments);
+    if (const int result = answerWithoutStarting(early); result >= 0)
         return result;
+    quillane::decodeNamedPictureAhead(early); // decoded while the windows are made
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillane"));

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QtDebug>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -204,23 +205,28 @@ DecoderProcess::Outcome DecoderProcess::decode(int fileFd, const QString& extens
                                                std::chrono::milliseconds timeLimit, QImage& picture,
                                                QSize cover, QSize* fullSize,
                                                PictureMetadata* metadata, int page) {
-    // A helper that died while waiting (killed from outside, say) is replaced first.
-    if (m_pid > 0 && hasExited())
-        retire(false);
     Request request = requestFor(extension, pixelBudget);
     request.coverWidth = qMax(0, cover.width());
     request.coverHeight = qMax(0, cover.height());
     request.page = qMax(0, page);
     Reply reply;
-    const auto exchangeWithHelper = [&] {
-        return withHelper(
-            [&] { return exchange(request, fileFd, timeLimit, picture, reply, metadata); });
-    };
-    Outcome outcome = exchangeWithHelper();
-    if (outcome == Outcome::Vanished) { // not this file's fault: one more try, with a new helper
+    Outcome outcome = m_ahead ? takeAhead(request, fileFd, timeLimit, picture, reply, metadata)
+                              : Outcome::Unavailable;
+    if (outcome != Outcome::Decoded) {
+        // A helper that died while waiting (killed from outside, say) is replaced first.
+        if (m_pid > 0 && hasExited())
+            retire(false);
+        const auto exchangeWithHelper = [&] {
+            return withHelper(
+                [&] { return exchange(request, fileFd, timeLimit, picture, reply, metadata); });
+        };
         outcome = exchangeWithHelper();
-        if (outcome == Outcome::Vanished)
-            outcome = Outcome::Crashed;
+        if (outcome ==
+            Outcome::Vanished) { // not this file's fault: one more try, with a new helper
+            outcome = exchangeWithHelper();
+            if (outcome == Outcome::Vanished)
+                outcome = Outcome::Crashed;
+        }
     }
     if (outcome == Outcome::Decoded && fullSize)
         *fullSize = QSize(reply.fullWidth, reply.fullHeight);
@@ -239,6 +245,7 @@ DecoderProcess::Outcome DecoderProcess::decodeFrame(int fileFd, const QString& e
                                                     qint64 pixelBudget,
                                                     std::chrono::milliseconds timeLimit,
                                                     Frame& frame) {
+    dropAhead();
     if (m_pid > 0 && hasExited())
         retire(false);
     if (fileFd < 0 && m_pid <= 0)
@@ -261,19 +268,27 @@ DecoderProcess::Outcome DecoderProcess::exchange(const Request& request, int fil
                                                  std::chrono::milliseconds timeLimit,
                                                  QImage& picture, Reply& reply,
                                                  PictureMetadata* metadata) {
+    if (!sendMessage(m_socket, &request, sizeof request, fileFd))
+        return lost(false);
+    return receive(request, timeLimit, picture, reply, metadata);
+}
+
+DecoderProcess::Outcome DecoderProcess::lost(bool kill) {
+    // SIGKILL that we did not send: the helper was ended from outside (or by the kernel's
+    // out-of-memory killer), whatever the file holds.
+    const int status = retire(kill);
+    return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && !kill
+               ? Outcome::Vanished
+               : Outcome::Crashed;
+}
+
+DecoderProcess::Outcome DecoderProcess::receive(const Request& request,
+                                                std::chrono::milliseconds timeLimit,
+                                                QImage& picture, Reply& reply,
+                                                PictureMetadata* metadata) {
     const QDeadlineTimer deadline(timeLimit);
     const QSize cover(request.coverWidth, request.coverHeight);
     const qint64 pixelBudget = request.pixelBudget;
-    // SIGKILL that we did not send: the helper was ended from outside (or by the kernel's
-    // out-of-memory killer), whatever the file holds.
-    const auto lost = [this](bool kill) {
-        const int status = retire(kill);
-        return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && !kill
-                   ? Outcome::Vanished
-                   : Outcome::Crashed;
-    };
-    if (!sendMessage(m_socket, &request, sizeof request, fileFd))
-        return lost(false);
     if (!waitReadable(m_socket, deadline)) {
         retire(true);
         return Outcome::TimedOut;
@@ -325,6 +340,88 @@ DecoderProcess::Outcome DecoderProcess::exchange(const Request& request, int fil
     // A helper that has seen a file it could not decode is not trusted with the next one.
     retire(true);
     return Outcome::NotAPicture;
+}
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether the picture in `reply` serves a request with `cover`: whole, or (asked for reduced)
+// reduced no further than a draft made for `cover` would be, give or take the pixel the
+// decoder may trim.
+bool servesCover(const Reply& reply, QSize cover) {
+    if (reply.width == reply.fullWidth && reply.height == reply.fullHeight)
+        return true;
+    if (cover.isEmpty())
+        return false;
+    const double shown = std::min(double(cover.width()) / reply.fullWidth,
+                                  double(cover.height()) / reply.fullHeight);
+    return reply.width + 1 >= shown * reply.fullWidth &&
+           reply.height + 1 >= shown * reply.fullHeight;
+}
+
+} // namespace
+
+bool DecoderProcess::sendAhead(int fileFd, const QString& extension, qint64 pixelBudget,
+                               QSize cover) {
+    dropAhead();
+    if (m_pid > 0 && hasExited())
+        retire(false);
+    if (m_abandoned || !start())
+        return false;
+    Ahead ahead;
+    ahead.request = requestFor(extension, pixelBudget);
+    ahead.request.coverWidth = qMax(0, cover.width());
+    ahead.request.coverHeight = qMax(0, cover.height());
+    if (fstat(fileFd, &ahead.file) != 0 ||
+        !sendMessage(m_socket, &ahead.request, sizeof ahead.request, fileFd)) {
+        retire(true);
+        return false;
+    }
+    m_ahead = ahead;
+    return true;
+}
+
+void DecoderProcess::dropAhead() {
+    if (!m_ahead)
+        return;
+    m_ahead.reset();
+    retire(true); // busy with a picture nobody wants any more
+}
+
+DecoderProcess::Outcome DecoderProcess::takeAhead(const Request& request, int fileFd,
+                                                  std::chrono::milliseconds timeLimit,
+                                                  QImage& picture, Reply& reply,
+                                                  PictureMetadata* metadata) {
+    const Ahead ahead = *m_ahead;
+    m_ahead.reset();
+    struct stat file {};
+    const bool asked =
+        fstat(fileFd, &file) == 0 && sameFile(file, ahead.file) &&
+        request.mode == ahead.request.mode && request.page == ahead.request.page &&
+        request.pixelBudget == ahead.request.pixelBudget &&
+        std::memcmp(request.extension, ahead.request.extension, sizeof request.extension) == 0 &&
+        (request.coverWidth > 0) == (ahead.request.coverWidth > 0);
+    if (!asked || m_pid <= 0) {
+        retire(true);
+        return Outcome::Unavailable;
+    }
+    PictureMetadata received;
+    const Outcome outcome =
+        withHelper([&] { return receive(ahead.request, timeLimit, picture, reply, &received); });
+    // Anything but a fitting picture: the caller asks again, so the error is the file's own.
+    if (outcome != Outcome::Decoded ||
+        !servesCover(reply, QSize(request.coverWidth, request.coverHeight))) {
+        picture = QImage();
+        return Outcome::Unavailable;
+    }
+    if (metadata)
+        *metadata = received;
+    return outcome;
 }
 
 } // namespace quillane

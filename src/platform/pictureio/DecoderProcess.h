@@ -9,6 +9,8 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace quillane {
@@ -41,6 +43,13 @@ public:
     Outcome decode(int fileFd, const QString& extension, qint64 pixelBudget,
                    std::chrono::milliseconds timeLimit, QImage& picture, QSize cover = {},
                    QSize* fullSize = nullptr, PictureMetadata* metadata = nullptr, int page = 0);
+
+    // Sends the request that decode() would send for the open regular file `fileFd` and
+    // returns at once: a later decode() of the same unchanged file with the same extension,
+    // budget and page takes its answer when the draft covers that call's `cover`, so the
+    // decoding overlaps whatever the caller does meanwhile. Any other call first ends the
+    // helper, which is still busy with it. False when no helper could be asked.
+    bool sendAhead(int fileFd, const QString& extension, qint64 pixelBudget, QSize cover);
 
     // One frame of an animation.
     struct Frame {
@@ -75,6 +84,23 @@ private:
     Outcome exchange(const decoderprotocol::Request& request, int fileFd,
                      std::chrono::milliseconds timeLimit, QImage& picture,
                      decoderprotocol::Reply& reply, PictureMetadata* metadata);
+    // The answer to `request`, already sent.
+    Outcome receive(const decoderprotocol::Request& request, std::chrono::milliseconds timeLimit,
+                    QImage& picture, decoderprotocol::Reply& reply, PictureMetadata* metadata);
+    // Takes the answer of the request sent ahead when it answers `request` for `fileFd`;
+    // otherwise ends the helper busy with it.
+    Outcome takeAhead(const decoderprotocol::Request& request, int fileFd,
+                      std::chrono::milliseconds timeLimit, QImage& picture,
+                      decoderprotocol::Reply& reply, PictureMetadata* metadata);
+    void dropAhead();
+    // The helper's answer when it died or was killed: Vanished when killed from outside.
+    Outcome lost(bool kill);
+
+    struct Ahead {
+        decoderprotocol::Request request;
+        struct stat file {};
+    };
+    std::optional<Ahead> m_ahead;
 
     std::mutex m_busyMutex;
     pid_t m_busyPid = -1; // the helper while it decodes (not yet collected)

@@ -1,6 +1,7 @@
 #include "platform/pictureio/PictureLoader.h"
 #include "platform/core/FacilityError.h"
 #include "platform/pictureio/DecoderProcess.h"
+#include "platform/pictureio/EarlyDecode.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,8 +33,12 @@ QString PictureLoader::decoderProgram() {
     const QByteArray chosen = qgetenv("QUILLANE_DECODER");
     if (!chosen.isEmpty())
         return QFile::decodeName(chosen);
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + u'/' + name;
+    // Before the application object exists (a picture decoded ahead), the program's own path.
+    const QString folder = QCoreApplication::instance()
+                               ? QCoreApplication::applicationDirPath()
+                               : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    if (!folder.isEmpty()) {
+        const QString beside = folder + u'/' + name;
         if (QFileInfo(beside).isExecutable())
             return beside;
     }
@@ -49,7 +54,10 @@ qint64 PictureLoader::memoryCapForBudget(qint64 pixelBudget) {
 
 PictureLoader::PictureLoader(qint64 pixelBudget)
     : m_pixelBudget(pixelBudget), m_memoryCap(memoryCapForBudget(pixelBudget)),
-      m_decoder(std::make_unique<DecoderProcess>(decoderProgram(), m_memoryCap)) {}
+      m_decoder(takeEarlyDecoder(m_memoryCap)) {
+    if (!m_decoder)
+        m_decoder = std::make_unique<DecoderProcess>(decoderProgram(), m_memoryCap);
+}
 
 PictureLoader::~PictureLoader() = default;
 

@@ -1,7 +1,9 @@
 // The decoder helper process: crashes, hangs and memory hunger of a decoder end in the load
-// error, the program goes on with a fresh helper, and no process is left behind.
+// error, the program goes on with a fresh helper, and no process is left behind; a picture sent
+// to a helper ahead of need is taken only by the decode it answers.
 #include "PictureTestSupport.h"
 #include "platform/core/FacilityError.h"
+#include "platform/pictureio/EarlyDecode.h"
 #include "platform/pictureio/PictureLoader.h"
 #include "platform/pictureio/PictureWriter.h"
 
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <thread>
 
 using namespace quillane;
 using namespace quillane::testing;
@@ -157,6 +160,79 @@ private slots:
             QCOMPARE(childProcesses().size(), 1); // only the fresh helper waiting
         }
         QVERIFY(childProcesses().isEmpty());
+    }
+
+    // The picture named at start-up is asked for before the loader exists. The loader takes
+    // that helper over, and its decode takes the answer when it is for the same unchanged file
+    // and fills the cover asked for; anything else is decoded afresh, by the same helper when
+    // it is idle, by a new one when it is busy with a picture nobody wants.
+    void earlyDecodeTakenOnlyWhereItAnswers_data() {
+        QTest::addColumn<QSize>("earlyCover");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QSize>("cover");
+        QTest::addColumn<bool>("changeFile");
+        QTest::addColumn<QSize>("expected");
+        QTest::addColumn<int>("helpers");
+        // 1600 x 1200: a cover of 800 x 800 gives a draft at a half, 400 x 400 at a quarter.
+        QTest::newRow("the draft fills a smaller cover")
+            << QSize(800, 800) << "a.jpg" << QSize(400, 400) << false << QSize(800, 600) << 1;
+        QTest::newRow("too small a draft: asked again")
+            << QSize(100, 100) << "a.jpg" << QSize(800, 800) << false << QSize(800, 600) << 1;
+        QTest::newRow("another file")
+            << QSize(800, 800) << "b.jpg" << QSize(400, 400) << false << QSize(400, 300) << 2;
+        QTest::newRow("the file changed since")
+            << QSize(800, 800) << "a.jpg" << QSize(400, 400) << true << QSize(300, 400) << 2;
+        QTest::newRow("the whole picture asked for")
+            << QSize(800, 800) << "a.jpg" << QSize() << false << QSize(1600, 1200) << 2;
+    }
+    void earlyDecodeTakenOnlyWhereItAnswers() {
+        QFETCH(QSize, earlyCover);
+        QFETCH(QString, asked);
+        QFETCH(QSize, cover);
+        QFETCH(bool, changeFile);
+        QFETCH(QSize, expected);
+        QFETCH(int, helpers);
+        const QString a = m_dir.filePath(QStringLiteral("a.jpg"));
+        writePictureFile(photoPicture(1600, 1200), a);
+        writePictureFile(photoPicture(1600, 1200, 9), m_dir.filePath("b.jpg"));
+        beginEarlyDecode(a, earlyCover);
+        if (changeFile)
+            writePictureFile(photoPicture(1200, 1600), a);
+        PictureLoader loader;
+        QCOMPARE(childProcesses().size(), 1); // the early helper, taken over
+        const QString file = m_dir.filePath(asked);
+        QSize fullSize;
+        const QImage picture = loader.loadReduced(file, cover, fullSize);
+        QCOMPARE(picture.size(), expected);
+        QCOMPARE(loader.statistics().helpersStarted, helpers);
+        // The very pixels a decode of its own gives for a cover that makes that size.
+        PictureLoader plain;
+        QSize plainFull;
+        const QSize plainCover = expected == fullSize ? QSize() : expected;
+        QVERIFY(plain.loadReduced(file, plainCover, plainFull) == picture);
+        QCOMPARE(fullSize, plainFull);
+    }
+
+    // A damaged file gives the load error, and a loader of another thread never takes the
+    // helper (it ends with the thread that started it).
+    void earlyDecodeOfADamagedFileAndOfAnotherThread() {
+        const QString damaged = faultFile("damaged.jpg", QByteArray("\xff\xd8\xff\xe0 broken"));
+        beginEarlyDecode(damaged, QSize(400, 400));
+        qint64 otherThreadsHelpers = 0;
+        std::thread([&] {
+            PictureLoader elsewhere;
+            otherThreadsHelpers = elsewhere.statistics().helpersStarted;
+        }).join();
+        QCOMPARE(otherThreadsHelpers, 1); // a helper of its own
+        PictureLoader loader;
+        QSize fullSize;
+        try {
+            loader.loadReduced(damaged, QSize(400, 400), fullSize);
+            QFAIL("the load succeeded");
+        } catch (const FacilityError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Loading bitmap failed (%1).").arg(damaged));
+        }
+        QCOMPARE(loader.load(m_picture).size(), QSize(30, 20));
     }
 };
 
