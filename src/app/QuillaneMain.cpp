@@ -63,11 +63,12 @@ TMain1::~TMain1() {
 void TMain1::FormCreate(const QStringList& arguments) {
     // 1. The program's folders under the working folder, made when missing; 2. the shipped
     // styles that are missing there (after the first paint: finishStartUp); 3. the last
-    // command-line argument.
+    // command-line argument; 4. where the link's key and pins are kept (read when needed).
     m_folders = ProgramFolders::at(QDir::currentPath());
     for (const QString& folder : {QStringLiteral("Styles"), QStringLiteral("Bmps")})
         m_folders.makeFolder(folder);
     PARM_FILE = arguments.isEmpty() ? QString() : arguments.last();
+    m_deviceLink->useIdentityFolder(m_folders.ROOTPATH);
 }
 
 void TMain1::FormShow() {
@@ -92,7 +93,6 @@ void TMain1::finishStartUp() {
     m_catalogue->writeHeldFiles();
     m_optionsStore->makeIfMissing(optionsFilePath());
     installMissingStyles(m_folders.STYLE_PATH);
-    m_deviceLink->useIdentityFolder(m_folders.ROOTPATH); // the link's key and pins
     connectLink();
     emit startedUp();
 }

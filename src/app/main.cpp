@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QIcon>
 #include <cstdio>
 
 namespace {
@@ -46,9 +45,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillane"));
     QApplication::setDesktopFileName(QStringLiteral("org.quillane.Quillane"));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("org.quillane.Quillane"),
-                         QIcon(QStringLiteral(":/org.quillane.Quillane.svg"))));
     // Qt has taken its own options (-platform, -style...) out of the arguments by now.
     const quillane::CommandLine line = quillane::CommandLine::parse(app.arguments().mid(1));
     quillane::QtUi ui;

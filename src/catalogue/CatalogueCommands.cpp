@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
+#include <memory>
+#include <vector>
 
 namespace quillane {
 
@@ -67,11 +69,12 @@ CatalogueCommands::CatalogueCommands(CatalogueController& catalogue, CatalogueHo
 void CatalogueCommands::createMenu(QWidget* window) {
     PopupMenu1 = new QMenu(window);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this, window](const char* name, const QString& text, QStyle::StandardPixmap icon) {
+    std::vector<std::pair<QAction*, QStyle::StandardPixmap>> icons;
+    auto item = [this, &icons](const char* name, const QString& text, QStyle::StandardPixmap icon) {
         QAction* action = PopupMenu1->addAction(text);
         action->setObjectName(QLatin1String(name));
         if (icon != QStyle::SP_CustomBase)
-            action->setIcon(window->style()->standardIcon(icon));
+            icons.emplace_back(action, icon);
         return action;
     };
     const auto none = QStyle::SP_CustomBase;
@@ -85,6 +88,14 @@ void CatalogueCommands::createMenu(QWidget* window) {
     MenuItem3 = item("MenuItem3", QStringLiteral("Sort by Date"), QStyle::SP_FileDialogInfoView);
     MenuItem4 = item("MenuItem4", QString(17, u'-'), none);
     Help = item("Help", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    // The style's icons are read from picture files, and the first read loads every picture
+    // format plugin: that waits until someone opens the menu, not before the first paint.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(PopupMenu1, &QMenu::aboutToShow, this, [window, icons, once] {
+        QObject::disconnect(*once);
+        for (const auto& [action, icon] : icons)
+            action->setIcon(window->style()->standardIcon(icon));
+    });
 }
 
 void CatalogueCommands::Grid1SelChanged() {

@@ -1,5 +1,7 @@
 #include "desktop/DesktopInput.h"
 #include "desktop/PictureInfo.h"
+#include "desktop/ProgramIcon.h"
+#include "editing/AfterFirstPaint.h"
 #include "editing/PictureZoom.h"
 #include "platform/core/Guard.h"
 
@@ -27,6 +29,7 @@ DesktopInput::DesktopInput(DesktopHost& host, Ui& ui, QWidget* window,
     // A push button handles the arrows itself, before its window could see them.
     for (QPushButton* button : window->findChildren<QPushButton*>())
         button->installEventFilter(this);
+    new AfterFirstPaint(window, useProgramIcon);
 }
 
 std::optional<Step> DesktopInput::stepForKey(const QKeyEvent& event) {

@@ -23,6 +23,7 @@ class Ui;
 // folder, Home/End for the first and the last), the page keys of a file of several pages
 // (Ctrl+Page Down/Ctrl+Page Up, PageTurner), and the zoom keys of the picture view (+ and -
 // step the zoom, 0 fits the picture to the view, 1 shows it at 100 %), and the slideshow (F5).
+// The program's icon joins the windows once the window has first painted.
 //
 // The keys never take anything from a control that uses them: they browse while the focus is
 // on the window itself, on one of its push buttons (which would otherwise move the focus with

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <unistd.h>
+#include <utility>
 
 namespace quillane {
 
@@ -55,6 +56,13 @@ void DeviceLink::on(void (LinkManager::*signal)(Args...), Handler handler) {
 }
 
 void DeviceLink::useIdentityFolder(const QString& folder) {
+    m_identityFolder = folder;
+}
+
+void DeviceLink::readIdentityFolder() {
+    if (m_identityFolder.isEmpty())
+        return;
+    const QString folder = std::exchange(m_identityFolder, QString());
     const LinkIdentity identity = LinkIdentity::loadOrCreate(folder);
     if (identity.isNull())
         return; // a folder we cannot write: the link still works, with a new identity each run
@@ -63,8 +71,14 @@ void DeviceLink::useIdentityFolder(const QString& folder) {
     TethMangr1.setPinnedPeers(m_pins);
 }
 
-QString DeviceLink::ownFingerprint() const {
+QString DeviceLink::ownFingerprint() {
+    readIdentityFolder();
     return LinkIdentity::shortForm(TethMangr1.identity().fingerprint());
+}
+
+PinnedPeers& DeviceLink::pinnedPeers() {
+    readIdentityFolder();
+    return *m_pins;
 }
 
 void DeviceLink::showRefusal(const QString& message) {
@@ -85,6 +99,7 @@ PictureLoader& DeviceLink::receivedPictures() {
 }
 
 void DeviceLink::connectLink() {
+    readIdentityFolder();
     if (!TethMangr1.isEnabled())
         TethMangr1.setEnabled(true);
     if (!TetheringAppProfile1.isEnabled())

@@ -29,12 +29,14 @@ public:
     bool WKCONNECTED = false; // the last connection attempt to a peer succeeded
 
     // Keeps the link's key, certificate and pinned peers in `folder` (beside the options),
-    // making them at the first start; before the link is enabled. Without it the link has
-    // an identity held in memory and pins nothing beyond the run.
+    // making them at the first start; before the link is enabled. They are read (or made)
+    // when first needed: when the link starts, or when someone asks for the fingerprint or
+    // the pins. Without it the link has an identity held in memory and pins nothing beyond
+    // the run.
     void useIdentityFolder(const QString& folder);
     // This installation's certificate fingerprint, in short form.
-    QString ownFingerprint() const;
-    PinnedPeers& pinnedPeers() const { return *m_pins; }
+    QString ownFingerprint();
+    PinnedPeers& pinnedPeers();
 
     // Switches the manager and the profile on when they are off, then searches for peers.
     void connectLink();
@@ -57,9 +59,11 @@ private:
     void on(void (LinkManager::*signal)(Args...), Handler handler);
 
     void showRefusal(const QString& message);
+    void readIdentityFolder();
 
     DeviceLinkHost& m_host;
     std::shared_ptr<PinnedPeers> m_pins;
+    QString m_identityFolder;      // to be read at the first need; empty once read
     QSet<QString> m_refusalsShown; // each told once a run, not at every search
     Ui& m_ui;
     QWidget* m_window;

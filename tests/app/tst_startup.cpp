@@ -11,6 +11,7 @@
 #include "options/SetOptions.h"
 #include "platform/core/FacilityError.h"
 #include "platform/link/LinkIdentity.h"
+#include "platform/link/PinnedPeers.h"
 #include "platform/style/ShippedStyles.h"
 #include "platform/style/StyleManager.h"
 #include "platform/style/StyleSheetFile.h"
@@ -64,6 +65,8 @@ private slots:
         QVERIFY(match.captured(1).toInt() >= 0 && match.captured(1).toInt() <= 149);
         QVERIFY(m.deviceLink().TethMangr1.isEnabled() &&
                 m.deviceLink().TetheringAppProfile1.isEnabled());
+        // The window has the program's icon (set once the window is on screen).
+        QVERIFY(!m.windowIcon().pixmap(32, 32).isNull());
         QVERIFY(app.ui.errors.isEmpty());
     }
 
@@ -127,6 +130,22 @@ private slots:
         QVERIFY(Main1->deviceLink().TethMangr1.isEnabled());
         QVERIFY(ui.errors.isEmpty());
         destroyWindows();
+    }
+
+    // Asked for before the first paint (the Paired Devices window opened early), the link's
+    // fingerprint and pinned peers are the installation's stored ones, and the link then uses
+    // that same identity.
+    void storedLinkIdentityBeforeTheFirstPaint() {
+        WorkFolder folder;
+        const LinkIdentity stored = LinkIdentity::loadOrCreate(folder.root());
+        QVERIFY(!stored.isNull());
+        const QUuid peer = QUuid::createUuid();
+        PinnedPeers(folder.root()).pin(peer, QByteArray(32, 'x'), "VelloranApp1:Bea");
+        ProgramRun run({}, false);
+        TMain1& m = run.main();
+        QCOMPARE(m.ownFingerprint(), LinkIdentity::shortForm(stored.fingerprint()));
+        QCOMPARE(m.pinnedPeers().name(peer), QString("VelloranApp1:Bea"));
+        QCOMPARE(m.deviceLink().TethMangr1.identity().fingerprint(), stored.fingerprint());
     }
 
     // The work waits for the widget's first paint, and runs once; a widget that never paints

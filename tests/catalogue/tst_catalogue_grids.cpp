@@ -334,6 +334,20 @@ private slots:
         QCOMPARE(app.ui.popups.size(), 1);
     }
 
+    // The commands carry the style's icons once the menu shows (they are read then, not at
+    // start-up); the separator lines carry none.
+    void menuShowsItsIcons() {
+        AppFixture app;
+        CatalogueCommands& commands = *app.main().Catalogue;
+        commands.PopupMenu1->popup(QPoint(10, 10));
+        for (QAction* action : {commands.mnuEditDesc, commands.MnuDelete, commands.mnuDelAll,
+                                commands.MenuItem2, commands.MenuItem3, commands.Help})
+            QVERIFY2(!action->icon().isNull(), qPrintable(action->objectName()));
+        for (QAction* line : {commands.MenuItem5, commands.MenuItem1, commands.MenuItem4})
+            QVERIFY2(line->icon().isNull(), qPrintable(line->objectName()));
+        commands.PopupMenu1->hide();
+    }
+
     // A long history opens at once and scrolls to its end; a new row is selected at the end.
     void historyOf100000RowsOpensAndScrolls() {
         constexpr int kRows = 100000;

@@ -79,36 +79,45 @@ bool writePrivate(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-LinkIdentity LinkIdentity::create(const QUuid& installation) {
+LinkIdentity LinkIdentity::fromPem(const QByteArray& keyPem, const QByteArray& certificatePem) {
     LinkIdentity identity;
-    QByteArray keyPem, certificatePem;
-    if (makePair(installation, keyPem, certificatePem)) {
-        identity.m_key = QSslKey(keyPem, QSsl::Ec);
-        identity.m_certificate = QSslCertificate(certificatePem);
-    }
+    identity.m_parts = std::make_shared<const Parts>(
+        Parts{QSslKey(keyPem, QSsl::Ec), QSslCertificate(certificatePem)});
     return identity;
+}
+
+const QSslKey& LinkIdentity::key() const {
+    static const QSslKey none;
+    return m_parts ? m_parts->key : none;
+}
+
+const QSslCertificate& LinkIdentity::certificate() const {
+    static const QSslCertificate none;
+    return m_parts ? m_parts->certificate : none;
+}
+
+LinkIdentity LinkIdentity::create(const QUuid& installation) {
+    QByteArray keyPem, certificatePem;
+    if (!makePair(installation, keyPem, certificatePem))
+        return {};
+    return fromPem(keyPem, certificatePem);
 }
 
 LinkIdentity LinkIdentity::loadOrCreate(const QString& folder) {
     const QString keyPath = QDir(folder).filePath(kKeyFile);
     const QString certificatePath = QDir(folder).filePath(kCertificateFile);
     QFile keyFile(keyPath), certificateFile(certificatePath);
-    LinkIdentity identity;
     if (keyFile.exists() || certificateFile.exists()) {
         // Never replaced: a new key would make every peer that pinned this one refuse it.
-        if (keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly)) {
-            identity.m_key = QSslKey(keyFile.readAll(), QSsl::Ec);
-            identity.m_certificate = QSslCertificate(certificateFile.readAll());
-        }
-        return identity;
+        if (keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly))
+            return fromPem(keyFile.readAll(), certificateFile.readAll());
+        return {};
     }
     QByteArray keyPem, certificatePem;
     if (!QDir().mkpath(folder) || !makePair(QUuid::createUuid(), keyPem, certificatePem) ||
         !writePrivate(keyPath, keyPem) || !writePrivate(certificatePath, certificatePem))
-        return identity;
-    identity.m_key = QSslKey(keyPem, QSsl::Ec);
-    identity.m_certificate = QSslCertificate(certificatePem);
-    return identity;
+        return {};
+    return fromPem(keyPem, certificatePem);
 }
 
 QUuid LinkIdentity::installationOf(const QSslCertificate& certificate) {

@@ -4,6 +4,7 @@
 #include <QSslKey>
 #include <QString>
 #include <QUuid>
+#include <memory>
 
 namespace quillane {
 
@@ -19,11 +20,15 @@ public:
     // A new identity held only in memory (for a run that keeps nothing).
     static LinkIdentity create(const QUuid& installation = QUuid::createUuid());
 
-    bool isNull() const { return m_certificate.isNull() || m_key.isNull(); }
-    const QSslKey& key() const { return m_key; }
-    const QSslCertificate& certificate() const { return m_certificate; }
-    QUuid installation() const { return installationOf(m_certificate); }
-    QByteArray fingerprint() const { return fingerprintOf(m_certificate); }
+    // A null identity holds no key: making one costs nothing (an empty QSslKey would already
+    // load the TLS backend).
+    bool isNull() const {
+        return !m_parts || m_parts->certificate.isNull() || m_parts->key.isNull();
+    }
+    const QSslKey& key() const;
+    const QSslCertificate& certificate() const;
+    QUuid installation() const { return installationOf(certificate()); }
+    QByteArray fingerprint() const { return fingerprintOf(certificate()); }
 
     // The installation id a certificate names (nothing for a foreign one).
     static QUuid installationOf(const QSslCertificate& certificate);
@@ -37,8 +42,13 @@ public:
     static inline const QString kCertificateFile = QStringLiteral("DeviceLinkCertificate.pem");
 
 private:
-    QSslKey m_key;
-    QSslCertificate m_certificate;
+    struct Parts {
+        QSslKey key;
+        QSslCertificate certificate;
+    };
+    static LinkIdentity fromPem(const QByteArray& keyPem, const QByteArray& certificatePem);
+
+    std::shared_ptr<const Parts> m_parts;
 };
 
 } // namespace quillane

@@ -57,6 +57,12 @@ void LinkManager::setIdentity(const LinkIdentity& identity) {
     pushConfiguration();
 }
 
+const LinkIdentity& LinkManager::identity() const {
+    if (m_identity.isNull())
+        m_identity = LinkIdentity::create();
+    return m_identity;
+}
+
 void LinkManager::setPinnedPeers(std::shared_ptr<PinnedPeers> pins) {
     m_pins = std::move(pins);
     pushConfiguration();
@@ -76,7 +82,9 @@ void LinkManager::setLimits(const LinkLimits& limits) {
 }
 
 void LinkManager::pushConfiguration() {
-    LinkConfiguration configuration{m_text, m_password, m_partnerText, {}, {}, m_identity, m_pins};
+    // The engine needs the identity only once it is enabled.
+    LinkConfiguration configuration{
+        m_text, m_password, m_partnerText, {}, {}, m_enabled ? identity() : m_identity, m_pins};
     for (const AppProfile* profile : m_ownProfiles)
         if (profile->isEnabled()) {
             configuration.profiles.push_back({profile->identifier(), profile->text()});

@@ -33,9 +33,11 @@ public:
     // Others may pair with this manager only when their manager text is exactly this one;
     // empty (the default) lets any manager pair.
     void setPartnerText(const QString& text);
-    // Who this manager is in its TLS sessions; a new identity held in memory by default.
+    // Who this manager is in its TLS sessions; a new identity held in memory by default, made
+    // when first needed (at the latest when the manager is enabled): making a key takes a
+    // while and loads the TLS backend.
     void setIdentity(const LinkIdentity& identity);
-    const LinkIdentity& identity() const { return m_identity; }
+    const LinkIdentity& identity() const;
     // The fingerprints pinned at first pairings; none (the default) takes every certificate.
     void setPinnedPeers(std::shared_ptr<PinnedPeers> pins);
     const std::shared_ptr<PinnedPeers>& pinnedPeers() const { return m_pins; }
@@ -85,7 +87,7 @@ private:
     QString m_text;
     QString m_password;
     QString m_partnerText;
-    LinkIdentity m_identity = LinkIdentity::create();
+    mutable LinkIdentity m_identity; // null until set or first needed
     std::shared_ptr<PinnedPeers> m_pins;
     bool m_enabled = false;
     std::chrono::milliseconds m_discoveryWindow{400};
