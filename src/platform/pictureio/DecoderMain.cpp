@@ -38,6 +38,5 @@ int main(int argc, char** argv) {
             return 1;
     }
     QCoreApplication app(argc, argv);
-    quillane::prepareDecoders();
     return quillane::serveDecodeRequests(socket, memoryCap);
 }

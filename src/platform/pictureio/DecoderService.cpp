@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <poll.h>
 #include <unistd.h>
 
 namespace quillane {
@@ -210,6 +211,8 @@ void sendPicture(int socket, const QImage& image, QSize fullSize, const SharedBu
 
 } // namespace
 
+namespace {
+
 void prepareDecoders() {
     // Creating a reader per format loads its plugin now rather than at the first picture.
     for (const PictureFormat& format : pictureFormats()) {
@@ -222,9 +225,21 @@ void prepareDecoders() {
     }
 }
 
+bool requestWaiting(int socket) {
+    pollfd watch{socket, POLLIN, 0};
+    return poll(&watch, 1, 0) != 0;
+}
+
+} // namespace
+
 int serveDecodeRequests(int socket, qint64 memoryCap) {
     std::unique_ptr<AnimationFrames> frames; // the animation being played, if any
+    bool prepared = false;
     for (;;) {
+        if (!prepared && !requestWaiting(socket)) {
+            prepareDecoders();
+            prepared = true;
+        }
         Request request;
         int fileFd = -1;
         const int received = receiveMessage(socket, &request, sizeof request, &fileFd);
