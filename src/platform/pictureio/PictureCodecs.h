@@ -17,7 +17,8 @@ QImage decodeHeifPicture(QIODevice& device, const PictureFormat& format, qint64 
                          PixelBufferProvider* buffers);
 QImage decodeJxlPicture(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
                         PixelBufferProvider* buffers);
-// PNG: libspng row by row into the caller's memory where Qt would give the same (PngCodec.cpp).
+// PNG: straight into the caller's memory where Qt would give the same, the image data inflated
+// whole (libdeflate) or else row by row (libspng) (PngCodec.cpp).
 QImage decodePngPicture(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
                         PixelBufferProvider* buffers);
 QImage decodeRawPicture(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,

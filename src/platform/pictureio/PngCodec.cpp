@@ -3,10 +3,11 @@
 #include "platform/pictureio/DecodedPixels.h"
 #include "platform/pictureio/EncodedBytes.h"
 #include "platform/pictureio/PictureCodecs.h"
+#include "platform/pictureio/PngPixels.h"
+#include "platform/pictureio/PngRows.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QRgba64>
 #include <QtEndian>
 #include <climits>
 #include <memory>
@@ -69,32 +70,21 @@ int bytesPerPixel(Kind kind) {
     return 0;
 }
 
-// One decoded row (the file's own layout, 16-bit samples in host order) as the pixels Qt's
-// decoder and its conversion to premultiplied ARGB32 make of it.
+// One decoded row, as the file stores it, as the pixels Qt's decoder and its conversion to
+// premultiplied ARGB32 make of it.
 void convertRow(Kind kind, const uchar* in, QRgb* out, int width) {
     switch (kind) {
     case Kind::Rgb8:
-        for (int x = 0; x < width; ++x, in += 3)
-            out[x] = qRgb(in[0], in[1], in[2]);
+        pngRgb8Row(in, out, width);
         break;
     case Kind::Rgba8:
-        for (int x = 0; x < width; ++x, in += 4)
-            out[x] = qPremultiply(qRgba(in[0], in[1], in[2], in[3]));
+        pngRgba8Row(in, out, width);
         break;
     case Kind::Rgb16:
-        for (int x = 0; x < width; ++x, in += 6)
-            out[x] =
-                QRgba64::fromRgba64(qFromUnaligned<quint16>(in), qFromUnaligned<quint16>(in + 2),
-                                    qFromUnaligned<quint16>(in + 4), 0xffff)
-                    .toArgb32();
+        pngRgb16Row(in, out, width);
         break;
     case Kind::Rgba16:
-        for (int x = 0; x < width; ++x, in += 8)
-            out[x] = QRgba64::fromRgba64(
-                         qFromUnaligned<quint16>(in), qFromUnaligned<quint16>(in + 2),
-                         qFromUnaligned<quint16>(in + 4), qFromUnaligned<quint16>(in + 6))
-                         .premultiplied()
-                         .toArgb32();
+        pngRgba16Row(in, out, width);
         break;
     case Kind::Other:
         break;
@@ -108,7 +98,7 @@ struct SpngContext {
 
 // The pixels of a PNG of `kind`, decoded row by row into `picture`; false on any fault.
 bool decodeRows(spng_ctx* ctx, Kind kind, QImage& picture) {
-    if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0)
+    if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE) != 0)
         return false;
     const std::size_t rowBytes = std::size_t(picture.width()) * std::size_t(bytesPerPixel(kind));
     std::vector<uchar> row(rowBytes);
@@ -119,6 +109,15 @@ bool decodeRows(spng_ctx* ctx, Kind kind, QImage& picture) {
         convertRow(kind, row.data(), reinterpret_cast<QRgb*>(picture.scanLine(y)), picture.width());
     }
     return true;
+}
+
+// The same, the image data inflated as one block: much faster, but only for a sound file.
+bool decodeWhole(const EncodedBytes& bytes, Kind kind, QImage& picture) {
+    return decodePngRows(bytes.data(), bytes.size(), picture.width(), picture.height(),
+                         bytesPerPixel(kind), [&](int y, const uchar* row) {
+                             convertRow(kind, row, reinterpret_cast<QRgb*>(picture.scanLine(y)),
+                                        picture.width());
+                         });
 }
 
 } // namespace
@@ -186,7 +185,10 @@ QImage decodePngPicture(QIODevice& device, const PictureFormat& format, qint64 p
         if (spng_get_ihdr(spng.ctx, &header) != 0)
             return byQt();
         spng_trns transparent{};
-        const Kind kind = kindOf(header, spng_get_trns(spng.ctx, &transparent) == 0);
+        // Reads the chunks before the pixels: what libspng finds wrong there leaves the file
+        // to its own row decoder (which then fails) and to Qt.
+        const int transparency = spng_get_trns(spng.ctx, &transparent);
+        const Kind kind = kindOf(header, transparency == 0);
         if (kind == Kind::Other || header.width > quint32(INT_MAX) ||
             header.height > quint32(INT_MAX))
             return byQt();
@@ -194,7 +196,11 @@ QImage decodePngPicture(QIODevice& device, const PictureFormat& format, qint64 p
         if (!fitsPixelBudget(size, pixelBudget))
             return {}; // refused from the header, before any pixel is allocated
         picture = allocateDecodedPicture(size, buffers);
-        if (picture.isNull() || !decodeRows(spng.ctx, kind, picture))
+        if (picture.isNull())
+            return byQt();
+        const bool soundSoFar = transparency == 0 || transparency == SPNG_ECHUNKAVAIL;
+        if (!(soundSoFar && decodeWhole(bytes, kind, picture)) &&
+            !decodeRows(spng.ctx, kind, picture))
             return byQt();
         picture.setColorSpace(pngColourSpaceAsQtReads(bytes.data(), bytes.size()));
     }

@@ -1,0 +1,135 @@
+#include "platform/pictureio/PngRows.h"
+#include "platform/pictureio/PngUnfilter.h"
+
+#include <QtEndian>
+#include <cstring>
+#include <libdeflate.h>
+#include <memory>
+#include <sys/mman.h>
+#include <vector>
+
+namespace quillane {
+
+namespace {
+
+constexpr std::size_t kSignatureBytes = 8;
+constexpr std::size_t kChunkFraming = 12; // length, type, CRC
+constexpr std::size_t kLargestChunk = 0x7fffffff;
+
+// Scratch memory of the decode, mapped on its own so that it goes back to the system at once
+// and can use large pages: a 24 MP picture's rows take 100 MB or more, and faulting them in
+// 4 KB at a time costs as much as a good part of the inflate.
+class ScratchBlock {
+public:
+    explicit ScratchBlock(std::size_t size) : m_size(size) {
+        void* block =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return;
+        m_data = static_cast<uchar*>(block);
+        madvise(block, size, MADV_HUGEPAGE);
+    }
+    ~ScratchBlock() {
+        if (m_data)
+            munmap(m_data, m_size);
+    }
+    ScratchBlock(const ScratchBlock&) = delete;
+    ScratchBlock& operator=(const ScratchBlock&) = delete;
+    uchar* data() const { return m_data; }
+
+private:
+    uchar* m_data = nullptr;
+    std::size_t m_size;
+};
+
+struct Chunk {
+    const uchar* data; // the chunk's type, then its data
+    std::size_t length;
+};
+
+// The image data chunks: the first run of IDAT chunks, each CRC checked. Empty when there is
+// none or a chunk is cut or damaged.
+std::vector<Chunk> imageDataChunks(const uchar* file, std::size_t size) {
+    std::vector<Chunk> chunks;
+    std::size_t at = kSignatureBytes;
+    while (size - at >= kChunkFraming) {
+        const std::size_t length = qFromBigEndian<quint32>(file + at);
+        if (length > kLargestChunk || length > size - at - kChunkFraming)
+            return {};
+        const uchar* type = file + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            const quint32 crc = qFromBigEndian<quint32>(type + 4 + length);
+            if (libdeflate_crc32(0, type, length + 4) != crc)
+                return {};
+            chunks.push_back({type, length});
+        } else if (!chunks.empty()) {
+            break;
+        }
+        at += length + kChunkFraming;
+    }
+    return chunks;
+}
+
+struct Decompressor {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ~Decompressor() { libdeflate_free_decompressor(d); }
+};
+
+// Inflates the zlib stream of `chunks` into exactly `out` bytes; the stream must end where
+// the data does.
+bool inflateWhole(const std::vector<Chunk>& chunks, uchar* out, std::size_t outBytes) {
+    std::size_t inBytes = 0;
+    for (const Chunk& chunk : chunks)
+        inBytes += chunk.length;
+    // One chunk is inflated where it lies; more are joined first, libdeflate wanting the
+    // whole stream in one piece.
+    std::unique_ptr<ScratchBlock> joined;
+    const uchar* in = chunks.front().data + 4;
+    if (chunks.size() > 1) {
+        joined = std::make_unique<ScratchBlock>(inBytes);
+        if (!joined->data())
+            return false;
+        uchar* to = joined->data();
+        for (const Chunk& chunk : chunks) {
+            std::memcpy(to, chunk.data + 4, chunk.length);
+            to += chunk.length;
+        }
+        in = joined->data();
+    }
+    Decompressor decompressor;
+    std::size_t used = 0;
+    return decompressor.d &&
+           libdeflate_zlib_decompress_ex(decompressor.d, in, inBytes, out, outBytes, &used,
+                                         nullptr) == LIBDEFLATE_SUCCESS &&
+           used == inBytes;
+}
+
+} // namespace
+
+bool decodePngRows(const uchar* data, std::size_t size, int width, int height, int bytesPerPixel,
+                   const std::function<void(int y, const uchar* row)>& takeRow) {
+    if (!data || size < kSignatureBytes || width <= 0 || height <= 0 || bytesPerPixel <= 0)
+        return false;
+    const std::vector<Chunk> chunks = imageDataChunks(data, size);
+    if (chunks.empty())
+        return false;
+    const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel);
+    const std::size_t stride = rowBytes + 1; // each row begins with its filter type
+    ScratchBlock rows(stride * std::size_t(height));
+    if (!rows.data() || !inflateWhole(chunks, rows.data(), stride * std::size_t(height)))
+        return false;
+    for (int y = 0; y < height; ++y)
+        if (rows.data()[std::size_t(y) * stride] > 4)
+            return false;
+    const std::vector<uchar> zeros(rowBytes, 0);
+    const uchar* above = zeros.data();
+    for (int y = 0; y < height; ++y) {
+        uchar* row = rows.data() + std::size_t(y) * stride;
+        unfilterPngRow(row[0], row + 1, above, rowBytes, bytesPerPixel);
+        takeRow(y, row + 1);
+        above = row + 1;
+    }
+    return true;
+}
+
+} // namespace quillane
