@@ -1,5 +1,6 @@
 // Opening pictures through the real main window: the whole Open command against one plain
-// decode of the same file, and the memory that the thumbnail strip keeps.
+// decode of the same file (a 24 MP JPEG and a 24 MP 16-bit PNG), and the memory that the thumbnail
+// strip keeps.
 #include "Bench.h"
 #include "BenchPrograms.h"
 #include "app/Program.h"
@@ -7,26 +8,51 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRgba64>
+#include <algorithm>
 
 using namespace quillane;
 using namespace quillane::bench;
 
-QUILLANE_BENCH(open_picture) {
-    const QString folder = ctx.scratch() + "/open";
-    QDir().mkpath(folder);
-    const QString source = writeJpeg(folder + "/source.jpg", 6000, 4000);
-    const int runs = 7;
+namespace {
+
+// A 24 MP 16-bit PNG as a camera's photo saved by an image editor holds it: a gradient under
+// noise in every bit, so that the image data is Huffman-coded rather than stored.
+QString writeNoisy16BitPng(const QString& path) {
+    QImage picture(6000, 4000, QImage::Format_RGBX64);
+    QRandomGenerator random(2525);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const auto channel = [&](int level) {
+                return quint16(std::clamp(level + int(random.bounded(12000)) - 6000, 0, 65535));
+            };
+            line[x] =
+                qRgba64(channel(46000), channel(15000 + 8 * y), channel(46000 - 5 * x), 65535);
+        }
+    }
+    QImageWriter writer(path, "png");
+    writer.setCompression(10);
+    writer.write(picture);
+    return path;
+}
+
+// The whole Open command on copies of `source` against one plain Qt decode of it, paired.
+bench::Context::Paired openAgainstDecode(Context& ctx, const QString& folder, const QString& source,
+                                         int runs) {
+    const QString name = QFileInfo(source).fileName();
     QStringList copies;
     // Each copy alone in a folder: the open decodes the next picture of its folder ahead, and
     // a copy found ready that way would not measure an open.
     for (int i = 0; i <= runs; ++i) {
-        const QString alone = QStringLiteral("%1/alone%2").arg(folder).arg(i);
+        const QString alone = QStringLiteral("%1/alone-%2-%3").arg(folder, name).arg(i);
         QDir().mkpath(alone);
-        copies << alone + QStringLiteral("/copy.jpg");
+        copies << alone + QLatin1Char('/') + name;
         QFile::copy(source, copies.last());
     }
     Program program(folder);
@@ -44,14 +70,31 @@ QUILLANE_BENCH(open_picture) {
             program.ui.openAnswers << copies[next++]; // a new path each time: a new thumbnail
             Main1->OpenBtnClick();
         });
-    const double decodeMs = paired.baselineMs, openMs = paired.ms;
-    ctx.value("decode 24 MP jpeg (Qt, in process)", decodeMs, "ms");
-    ctx.value("open 24 MP jpeg (whole command)", openMs, "ms");
-    ctx.value("open / decode, median of paired runs", paired.ratio, "x");
-    ctx.goal("open 24 MP jpeg within 1.3 x one decode", paired.ratio <= 1.3,
-             QStringLiteral("%1 x").arg(paired.ratio, 0, 'f', 2));
     if (!program.ui.errors.isEmpty())
-        ctx.goal("open without errors", false, program.ui.errors.join("; "));
+        ctx.goal(QStringLiteral("open %1 without errors").arg(name), false,
+                 program.ui.errors.join("; "));
+    return paired;
+}
+
+} // namespace
+
+QUILLANE_BENCH(open_picture) {
+    const QString folder = ctx.scratch() + "/open";
+    QDir().mkpath(folder);
+    const auto jpeg =
+        openAgainstDecode(ctx, folder, writeJpeg(folder + "/source.jpg", 6000, 4000), 7);
+    ctx.value("decode 24 MP jpeg (Qt, in process)", jpeg.baselineMs, "ms");
+    ctx.value("open 24 MP jpeg (whole command)", jpeg.ms, "ms");
+    ctx.value("open / decode, median of paired runs", jpeg.ratio, "x");
+    ctx.goal("open 24 MP jpeg within 1.3 x one decode", jpeg.ratio <= 1.3,
+             QStringLiteral("%1 x").arg(jpeg.ratio, 0, 'f', 2));
+    // A PNG has no reduced decode: the open is the helper's whole decode and what follows it.
+    const auto png = openAgainstDecode(ctx, folder, writeNoisy16BitPng(folder + "/source.png"), 5);
+    ctx.value("decode 24 MP 16-bit png (Qt, in process)", png.baselineMs, "ms");
+    ctx.value("open 24 MP 16-bit png (whole command)", png.ms, "ms");
+    ctx.value("open / decode png, median of paired runs", png.ratio, "x");
+    ctx.goal("open 24 MP 16-bit png within 0.7 x one decode", png.ratio <= 0.7,
+             QStringLiteral("%1 x").arg(png.ratio, 0, 'f', 2));
 }
 
 QUILLANE_BENCH(open_memory) {

@@ -11,8 +11,13 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <functional>
+#include <tuple>
+#include <zlib.h>
 
 using namespace quillane;
 using namespace quillane::testing;
@@ -64,6 +69,105 @@ QByteArray pngByQt(QImage::Format format, const QColorSpace& space = {}) {
     QImageWriter(&device, "png").write(picture);
     return bytes;
 }
+
+// A PNG written here, byte by byte, so that a test chooses every row's filter and can damage
+// the image data on purpose.
+struct HandMadePng {
+    int width = 0;
+    int height = 0;
+    int colourType = 2; // 2: RGB, 6: RGBA
+    int depth = 8;
+    QByteArray pixels; // the rows as the file holds them unfiltered, 16-bit samples big-endian
+
+    int bytesPerPixel() const { return (colourType == 6 ? 4 : 3) * depth / 8; }
+
+    // Random samples: every predictor, alpha value and rounding gets its turn.
+    static HandMadePng noise(int width, int height, int colourType, int depth, quint32 seed) {
+        HandMadePng png{width, height, colourType, depth, {}};
+        QRandomGenerator random(seed);
+        png.pixels.resize(qsizetype(width) * height * png.bytesPerPixel());
+        for (char& byte : png.pixels)
+            byte = char(random.bounded(256));
+        return png;
+    }
+
+    // The filtered rows, row y filtered with filterOf(y), each after its filter type byte.
+    QByteArray filtered(const std::function<int(int)>& filterOf) const {
+        const int bpp = bytesPerPixel();
+        const qsizetype rowBytes = qsizetype(width) * bpp;
+        QByteArray out;
+        const QByteArray zeros(rowBytes, '\0');
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uchar*>(pixels.constData()) + y * rowBytes;
+            const auto* above =
+                y == 0 ? reinterpret_cast<const uchar*>(zeros.constData()) : row - rowBytes;
+            const int filter = filterOf(y);
+            out += char(filter);
+            for (qsizetype i = 0; i < rowBytes; ++i) {
+                const int left = i >= bpp ? row[i - bpp] : 0;
+                const int up = above[i];
+                const int upLeft = i >= bpp ? above[i - bpp] : 0;
+                int predictor = 0;
+                if (filter == 1)
+                    predictor = left;
+                else if (filter == 2)
+                    predictor = up;
+                else if (filter == 3)
+                    predictor = (left + up) / 2;
+                else if (filter == 4) {
+                    const int p = left + up - upLeft;
+                    const int pa = qAbs(p - left), pb = qAbs(p - up), pc = qAbs(p - upLeft);
+                    predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+                }
+                out += char(row[i] - predictor);
+            }
+        }
+        return out;
+    }
+
+    static QByteArray zlibStream(const QByteArray& data) {
+        uLongf size = compressBound(uLong(data.size()));
+        QByteArray packed(qsizetype(size), '\0');
+        compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+                 reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()));
+        packed.truncate(qsizetype(size));
+        return packed;
+    }
+
+    static QByteArray chunk(const char* type, const QByteArray& data) {
+        QByteArray body = QByteArray(type, 4) + data;
+        uchar word[4];
+        qToBigEndian(quint32(data.size()), word);
+        QByteArray out(reinterpret_cast<const char*>(word), 4);
+        qToBigEndian(
+            quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))),
+            word);
+        return out + body + QByteArray(reinterpret_cast<const char*>(word), 4);
+    }
+
+    QByteArray header() const {
+        uchar fields[13] = {};
+        qToBigEndian(quint32(width), fields);
+        qToBigEndian(quint32(height), fields + 4);
+        fields[8] = uchar(depth);
+        fields[9] = uchar(colourType);
+        return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+               chunk("IHDR", QByteArray(reinterpret_cast<const char*>(fields), 13));
+    }
+
+    // The file with `stream` as its image data, cut into chunks of `chunkBytes`.
+    QByteArray file(const QByteArray& stream, qsizetype chunkBytes = 1000) const {
+        QByteArray out = header();
+        for (qsizetype at = 0; at < stream.size(); at += chunkBytes)
+            out += chunk("IDAT", stream.mid(at, chunkBytes));
+        return out + chunk("IEND", {});
+    }
+
+    // Every filter in turn, row after row.
+    QByteArray file() const {
+        return file(zlibStream(filtered([](int y) { return y % 5; })));
+    }
+};
 
 } // namespace
 
@@ -125,6 +229,16 @@ private slots:
         for (const auto& [name, options] : magick)
             QTest::newRow(qPrintable(QStringLiteral("magick ") + name))
                 << pngByImageMagick(options);
+        // Random samples with each filter in turn, a pixel's bytes 3, 4, 6 and 8; one pixel
+        // wide, each row is shorter than the decoder's vector loads.
+        for (const auto& [name, colourType, depth] :
+             {std::tuple{"rgb 8", 2, 8}, std::tuple{"rgba 8", 6, 8}, std::tuple{"rgb 16", 2, 16},
+              std::tuple{"rgba 16", 6, 16}})
+            for (const int width : {1, 2, 203})
+                QTest::newRow(qPrintable(
+                    QStringLiteral("hand %1, every filter, %2 wide").arg(name).arg(width)))
+                    << HandMadePng::noise(width, 25, colourType, depth, quint32(width + depth))
+                           .file();
     }
     void sameAsQt() {
         QFETCH(QByteArray, png);
@@ -142,6 +256,18 @@ private slots:
         PictureLoader loader;
         const QString viaHelper = sameToTheBit(loader.load(file), expected);
         QVERIFY2(viaHelper.isEmpty(), qPrintable(viaHelper));
+#ifdef QUILLANE_FUZZ_SEEDS
+        // The PNG fuzz run starts from these files too: sound ones of every filter and kind.
+        if (const QString tag = QString::fromLatin1(QTest::currentDataTag());
+            tag.startsWith(QLatin1String("hand"))) {
+            const QString seed = m_dir.filePath(
+                QString(tag).replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), "-") +
+                QStringLiteral(".png"));
+            QFile::remove(seed);
+            QVERIFY(QFile::copy(file, seed));
+            keepCopyIn(QStringLiteral(QUILLANE_FUZZ_SEEDS "/png"), seed);
+        }
+#endif
     }
 
     // A damaged file fails, or shows what arrived, exactly as Qt's decoder had it.
@@ -158,10 +284,36 @@ private slots:
         badHeader[16] = char(0x7f); // the width's top byte: the header's CRC no longer matches
         QTest::newRow("header changed") << badHeader;
         QTest::newRow("signature only") << whole.left(8);
+        // Damage that only the whole image data shows.
+        const HandMadePng png = HandMadePng::noise(40, 12, 6, 16, 3);
+        const QByteArray rows = png.filtered([](int y) { return y % 5; });
+        QTest::newRow("a filter type PNG does not have") << png.file(
+            HandMadePng::zlibStream(png.filtered([](int y) { return y == 5 ? 5 : y % 5; })));
+        QTest::newRow("more image data than rows")
+            << png.file(HandMadePng::zlibStream(rows + rows.left(321)));
+        QTest::newRow("fewer rows than the header says")
+            << png.file(HandMadePng::zlibStream(rows.left(rows.size() - 321)));
+        QByteArray badChecksum = HandMadePng::zlibStream(rows);
+        badChecksum[badChecksum.size() - 1] = char(badChecksum.back() ^ 1);
+        QTest::newRow("zlib checksum wrong") << png.file(badChecksum);
+        const QByteArray sound = png.file();
+        const qsizetype second = sound.indexOf("IDAT", sound.indexOf("IDAT") + 1) - 4;
+        QTest::newRow("another chunk between the image data chunks")
+            << sound.left(second) + HandMadePng::chunk("tEXt", "a\0b") + sound.mid(second);
     }
     void damagedAsQt() {
         QFETCH(QByteArray, png);
         const QString difference = sameToTheBit(decodedNow(png), decodedByQt(png));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // A file cut after its whole image data, only its end chunk missing, still shows every
+    // pixel (Qt's decoder refuses it).
+    void wholeImageDataWithoutTheEndChunk() {
+        const QByteArray sound = HandMadePng::noise(40, 12, 6, 16, 3).file();
+        const QImage whole = decodedNow(sound);
+        QVERIFY(!whole.isNull());
+        const QString difference = sameToTheBit(decodedNow(sound.left(sound.size() - 12)), whole);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
