@@ -1,7 +1,5 @@
 #include "platform/pictureio/AvifCodec.h"
 #include "platform/pictureio/DecodedPixels.h"
-#include "platform/pictureio/EncodedBytes.h"
-#include "platform/pictureio/PictureCodecs.h"
 #include "platform/pictureio/PictureEncoding.h"
 #include "platform/pictureio/SaveQuality.h"
 
@@ -94,12 +92,6 @@ QImage decodeAvif(const uchar* data, std::size_t size, qint64 pixelBudget,
         image.setColorSpace(colourSpaceFromCodePoints(int(frame->colorPrimaries),
                                                       int(frame->transferCharacteristics)));
     return turned ? applyTransforms(std::move(image), *frame) : image;
-}
-
-QImage decodeAvifPicture(QIODevice& device, const PictureFormat&, qint64 pixelBudget,
-                         PixelBufferProvider* buffers) {
-    const EncodedBytes bytes(device);
-    return decodeAvif(bytes.data(), bytes.size(), pixelBudget, buffers);
 }
 
 bool encodeAvif(const QImage& picture, QIODevice& device, int quality,

@@ -1,7 +1,5 @@
 #include "platform/pictureio/HeifCodec.h"
 #include "platform/pictureio/DecodedPixels.h"
-#include "platform/pictureio/EncodedBytes.h"
-#include "platform/pictureio/PictureCodecs.h"
 
 #include <libheif/heif.h>
 #include <memory>
@@ -90,12 +88,6 @@ QImage decodeHeif(const uchar* data, std::size_t size, qint64 pixelBudget,
     convertRgbaToPremultiplied(rgba, stride, image);
     image.setColorSpace(colourSpaceOf(handle.get()));
     return image;
-}
-
-QImage decodeHeifPicture(QIODevice& device, const PictureFormat&, qint64 pixelBudget,
-                         PixelBufferProvider* buffers) {
-    const EncodedBytes bytes(device);
-    return decodeHeif(bytes.data(), bytes.size(), pixelBudget, buffers);
 }
 
 } // namespace quillane

@@ -1,7 +1,5 @@
 #include "platform/pictureio/JxlCodec.h"
 #include "platform/pictureio/DecodedPixels.h"
-#include "platform/pictureio/EncodedBytes.h"
-#include "platform/pictureio/PictureCodecs.h"
 #include "platform/pictureio/PictureEncoding.h"
 #include "platform/pictureio/SaveQuality.h"
 
@@ -146,12 +144,6 @@ QImage decodeJxl(const uchar* data, std::size_t size, qint64 pixelBudget,
             return {};
         }
     }
-}
-
-QImage decodeJxlPicture(QIODevice& device, const PictureFormat&, qint64 pixelBudget,
-                        PixelBufferProvider* buffers) {
-    const EncodedBytes bytes(device);
-    return decodeJxl(bytes.data(), bytes.size(), pixelBudget, buffers);
 }
 
 // The EXIF block goes in an "Exif" box after the offset of its TIFF header (0 here), the

@@ -1,8 +1,11 @@
 #include "platform/pictureio/PictureDecoding.h"
 #include "platform/core/FacilityError.h"
+#include "platform/pictureio/AvifCodec.h"
 #include "platform/pictureio/ColourConversion.h"
 #include "platform/pictureio/EncodedBytes.h"
+#include "platform/pictureio/HeifCodec.h"
 #include "platform/pictureio/JpegXrCodec.h"
+#include "platform/pictureio/JxlCodec.h"
 #include "platform/pictureio/PictureCodecs.h"
 #include "platform/pictureio/RawCodec.h"
 
@@ -132,6 +135,35 @@ QImage decodeJpegXrDevice(QIODevice& device, qint64 pixelBudget) {
 QImage decodeWithQtPlugin(QIODevice& device, const PictureFormat& format, qint64 pixelBudget,
                           PixelBufferProvider* buffers) {
     return decodeWithQt(device, QString::fromLatin1(format.qtFormat), pixelBudget, buffers);
+}
+
+QImage decodeAvifPicture(QIODevice& device, const PictureFormat&, qint64 pixelBudget,
+                         PixelBufferProvider* buffers) {
+    const EncodedBytes bytes(device);
+    return decodeAvif(bytes.data(), bytes.size(), pixelBudget, buffers);
+}
+
+QImage decodeHeifPicture(QIODevice& device, const PictureFormat&, qint64 pixelBudget,
+                         PixelBufferProvider* buffers) {
+    const EncodedBytes bytes(device);
+    return decodeHeif(bytes.data(), bytes.size(), pixelBudget, buffers);
+}
+
+QImage decodeJxlPicture(QIODevice& device, const PictureFormat&, qint64 pixelBudget,
+                        PixelBufferProvider* buffers) {
+    const EncodedBytes bytes(device);
+    return decodeJxl(bytes.data(), bytes.size(), pixelBudget, buffers);
+}
+
+bool isRawExtension(const QString& extension) {
+    const PictureFormat* format = findPictureFormat(extension);
+    return format && format->decode == decodeRawPicture;
+}
+
+QImage decodeRawPicture(QIODevice& device, const PictureFormat&, qint64 pixelBudget,
+                        PixelBufferProvider* buffers) {
+    const EncodedBytes bytes(device);
+    return decodeRaw(bytes.data(), bytes.size(), pixelBudget, buffers);
 }
 
 QImage decodeJpegXrPicture(QIODevice& device, const PictureFormat&, qint64 pixelBudget,

@@ -1,7 +1,5 @@
 #include "platform/pictureio/RawCodec.h"
 #include "platform/pictureio/DecodedPixels.h"
-#include "platform/pictureio/EncodedBytes.h"
-#include "platform/pictureio/PictureCodecs.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -233,17 +231,6 @@ void completeRawMetadata(const uchar* data, std::size_t size, PictureMetadata& m
     }
     // The same check and order as every field from the helper gets.
     metadata.fields = decodeMetadataFields(encodeMetadataFields(fields));
-}
-
-bool isRawExtension(const QString& extension) {
-    const PictureFormat* format = findPictureFormat(extension);
-    return format && format->decode == decodeRawPicture;
-}
-
-QImage decodeRawPicture(QIODevice& device, const PictureFormat&, qint64 pixelBudget,
-                        PixelBufferProvider* buffers) {
-    const EncodedBytes bytes(device);
-    return decodeRaw(bytes.data(), bytes.size(), pixelBudget, buffers);
 }
 
 } // namespace quillane

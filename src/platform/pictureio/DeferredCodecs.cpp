@@ -1,0 +1,124 @@
+// The program's side of the codec module (CodecModule.h): each call loads the module at the
+// first need and passes on. Without a usable module the decoders give no picture and the
+// encoders fail, as they do for a damaged file, and the callers report it as such.
+#include "platform/pictureio/CodecModule.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <dlfcn.h>
+#include <mutex>
+
+#ifndef QUILLANE_CODECS_BUILD_PATH
+#define QUILLANE_CODECS_BUILD_PATH "quillane-codecs.so"
+#endif
+#ifndef QUILLANE_CODECS_INSTALL_DIR
+#define QUILLANE_CODECS_INSTALL_DIR "lib/quillane"
+#endif
+
+namespace quillane {
+
+namespace {
+
+constexpr auto kModuleName = "quillane-codecs.so";
+
+// Beside the program, then where an installation keeps it (relative to the program's
+// folder, so that any prefix works), then in the build tree for tests and benchmarks.
+QStringList moduleCandidates() {
+    const QString programFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return {QDir(programFolder).filePath(QLatin1String(kModuleName)),
+            QDir(programFolder)
+                .filePath(QStringLiteral("../%1/%2")
+                              .arg(QLatin1String(QUILLANE_CODECS_INSTALL_DIR),
+                                   QLatin1String(kModuleName))),
+            QFile::decodeName(QUILLANE_CODECS_BUILD_PATH)};
+}
+
+const CodecModuleTable* loadModule() {
+    for (const QString& candidate : moduleCandidates()) {
+        if (!QFileInfo::exists(candidate))
+            continue;
+        // Kept for the process's life: the decoded pictures' code and data may point into it.
+        void* module = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            qWarning("quillane: %s", dlerror());
+            continue;
+        }
+        using Entry = const CodecModuleTable* (*)();
+        const auto entry = reinterpret_cast<Entry>(dlsym(module, "quillaneCodecModule"));
+        const CodecModuleTable* table = entry ? entry() : nullptr;
+        if (table && table->size == sizeof(CodecModuleTable))
+            return table;
+        qWarning("quillane: %s is not this program's codec module", qPrintable(candidate));
+    }
+    qWarning("quillane: no codec module %s found", kModuleName);
+    return nullptr;
+}
+
+const CodecModuleTable* module() {
+    static std::once_flag once;
+    static const CodecModuleTable* table = nullptr;
+    std::call_once(once, [] { table = loadModule(); });
+    return table;
+}
+
+} // namespace
+
+QImage decodeAvif(const uchar* data, std::size_t size, qint64 pixelBudget,
+                  PixelBufferProvider* buffers) {
+    const CodecModuleTable* codecs = module();
+    return codecs ? codecs->avifDecode(data, size, pixelBudget, buffers) : QImage();
+}
+
+bool encodeAvif(const QImage& image, QIODevice& device, int quality,
+                const PictureMetadata& metadata) {
+    const CodecModuleTable* codecs = module();
+    return codecs && codecs->avifEncode(image, device, quality, metadata);
+}
+
+QImage decodeHeif(const uchar* data, std::size_t size, qint64 pixelBudget,
+                  PixelBufferProvider* buffers) {
+    const CodecModuleTable* codecs = module();
+    return codecs ? codecs->heifDecode(data, size, pixelBudget, buffers) : QImage();
+}
+
+QImage decodeJxl(const uchar* data, std::size_t size, qint64 pixelBudget,
+                 PixelBufferProvider* buffers) {
+    const CodecModuleTable* codecs = module();
+    return codecs ? codecs->jxlDecode(data, size, pixelBudget, buffers) : QImage();
+}
+
+bool encodeJxl(const QImage& image, QIODevice& device, int quality,
+               const PictureMetadata& metadata) {
+    const CodecModuleTable* codecs = module();
+    return codecs && codecs->jxlEncode(image, device, quality, metadata);
+}
+
+QImage decodeRaw(const uchar* data, std::size_t size, qint64 pixelBudget,
+                 PixelBufferProvider* buffers) {
+    const CodecModuleTable* codecs = module();
+    return codecs ? codecs->rawDecode(data, size, pixelBudget, buffers) : QImage();
+}
+
+QImage decodeRawPreview(const uchar* data, std::size_t size, qint64 pixelBudget, QSize cover,
+                        QSize& fullSize) {
+    const CodecModuleTable* codecs = module();
+    return codecs ? codecs->rawPreview(data, size, pixelBudget, cover, fullSize) : QImage();
+}
+
+void completeRawMetadata(const uchar* data, std::size_t size, PictureMetadata& metadata) {
+    if (const CodecModuleTable* codecs = module())
+        codecs->rawMetadata(data, size, metadata);
+}
+
+QImage decodeJpegXr(const uchar* data, std::size_t size, qint64 pixelBudget) {
+    const CodecModuleTable* codecs = module();
+    return codecs ? codecs->jpegXrDecode(data, size, pixelBudget) : QImage();
+}
+
+bool encodeJpegXr(const QImage& image, QIODevice& device) {
+    const CodecModuleTable* codecs = module();
+    return codecs && codecs->jpegXrEncode(image, device);
+}
+
+} // namespace quillane
