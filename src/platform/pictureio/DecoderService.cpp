@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <new>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace quillane {
@@ -41,6 +42,11 @@ public:
             return {};
         QImage image = mapSharedPicture(m_fd, size.width(), size.height(), bytesPerLine, format);
         m_pixels = image.constBits();
+        // Every page is about to be written: taking them in one go spares a fault for each
+        // (tens of thousands for a large picture). Older kernels refuse it; the faults remain.
+        if (m_pixels)
+            madvise(const_cast<uchar*>(m_pixels), std::size_t(image.sizeInBytes()),
+                    MADV_POPULATE_WRITE);
         return image;
     }
     // The block holding `image`'s pixels when the decoder used ours, else -1.
