@@ -6,12 +6,8 @@
 #include "platform/pictureio/DecoderService.h"
 
 #include <QCoreApplication>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     long long memoryCap = 0;
@@ -22,21 +18,8 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--parent") == 0)
             parent = std::atoll(argv[i + 1]);
     }
-    // Die with the program, even when it is killed.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (parent <= 0 || getppid() != pid_t(parent))
+    if (parent <= 0 || !quillane::enterHelper(pid_t(parent), memoryCap))
         return 1;
-    const int socket = quillane::decoderprotocol::kHelperSocket;
-    close_range(unsigned(socket) + 1, ~0u, 0);
-    std::signal(SIGPIPE, SIG_IGN);
-    // A crash is reported as a load error; a core dump of a large picture would only delay it.
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    if (memoryCap > 0) {
-        const rlimit cap{rlim_t(memoryCap), rlim_t(memoryCap)};
-        if (setrlimit(RLIMIT_AS, &cap) != 0)
-            return 1;
-    }
     QCoreApplication app(argc, argv);
-    return quillane::serveDecodeRequests(socket, memoryCap);
+    return quillane::serveDecodeRequests(quillane::decoderprotocol::kHelperSocket, memoryCap);
 }

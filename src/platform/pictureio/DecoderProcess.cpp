@@ -1,9 +1,11 @@
 #include "platform/pictureio/DecoderProcess.h"
 #include "platform/pictureio/AnimationFrames.h"
 #include "platform/pictureio/DecoderProtocol.h"
+#include "platform/pictureio/DecoderService.h"
 #include "platform/pictureio/SharedPixels.h"
 
 #include <QColorSpace>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QtDebug>
@@ -12,8 +14,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -54,9 +58,10 @@ bool waitReadable(int fd, QDeadlineTimer deadline) {
 
 } // namespace
 
-DecoderProcess::DecoderProcess(QString program, qint64 memoryCap)
+DecoderProcess::DecoderProcess(QString program, qint64 memoryCap, bool forked)
     : m_program(std::move(program)), m_memoryCap(memoryCap) {
-    start();
+    if (!forked || !startForked())
+        start();
 }
 
 DecoderProcess::~DecoderProcess() {
@@ -172,6 +177,62 @@ bool fullSizeSound(const decoderprotocol::Reply& reply, QSize cover, qint64 pixe
 }
 
 } // namespace
+
+namespace {
+
+bool singleThreaded() {
+    std::error_code error;
+    std::filesystem::directory_iterator threads("/proc/self/task", error);
+    return !error && std::distance(threads, std::filesystem::directory_iterator()) == 1;
+}
+
+// The address space this process maps now, which a copy of it starts with.
+qint64 mappedBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool DecoderProcess::startForked() {
+    if (m_pid > 0)
+        return true;
+    if (!singleThreaded()) // a copy would hold locks of threads it does not have
+        return false;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    // The copy keeps what this process maps, on top of what its decoders may use.
+    const qint64 cap = m_memoryCap > 0 ? m_memoryCap + mappedBytes() : 0;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_NAME, "quillane-decode");
+        if (dup2(ends[1], kHelperSocket) < 0 || !enterHelper(parent, cap))
+            _exit(1);
+        int argc = 1;
+        char name[] = "quillane-decoder";
+        char* argv[] = {name, nullptr};
+        QCoreApplication application(argc, argv);
+        _exit(serveDecodeRequests(kHelperSocket, cap));
+    }
+    close(ends[1]);
+    if (pid < 0) {
+        close(ends[0]);
+        return false;
+    }
+    m_pid = pid;
+    m_socket = ends[0];
+    m_pidfd = openPidfd(pid);
+    ++m_started;
+    return true;
+}
 
 DecoderProcess::Outcome DecoderProcess::withHelper(const std::function<Outcome()>& exchange) {
     if (m_abandoned || !start())

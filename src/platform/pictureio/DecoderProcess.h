@@ -29,8 +29,11 @@ public:
         Vanished,    // (internal) the helper was killed from outside before it answered
     };
 
-    // `program` is the helper's path; `memoryCap` its address-space limit in bytes.
-    DecoderProcess(QString program, qint64 memoryCap);
+    // `program` is the helper's path; `memoryCap` its address-space limit in bytes. `forked`:
+    // the first helper is a copy of this process rather than a new program when this process
+    // has a single thread (before the application starts): with nothing to load, it is ready
+    // at once. Later helpers are new programs.
+    DecoderProcess(QString program, qint64 memoryCap, bool forked = false);
     ~DecoderProcess();
     DecoderProcess(const DecoderProcess&) = delete;
     DecoderProcess& operator=(const DecoderProcess&) = delete;
@@ -75,6 +78,7 @@ public:
 
 private:
     bool start();
+    bool startForked();
     bool hasExited() const;
     // Ends the helper (if it still runs) and collects it; answers its wait status, -1 when
     // unknown.

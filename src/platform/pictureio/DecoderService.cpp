@@ -11,12 +11,15 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace quillane {
@@ -293,6 +296,24 @@ int serveDecodeRequests(int socket, qint64 memoryCap) {
         }
         sendPicture(socket, image, fullSize, buffers, metadata, said);
     }
+}
+
+bool enterHelper(pid_t parent, qint64 memoryCap) {
+    // Die with the program, even when it is killed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        return false;
+    close_range(unsigned(kHelperSocket) + 1, ~0u, 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    // A crash is reported as a load error; a core dump of a large picture would only delay it.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (memoryCap > 0) {
+        const rlimit cap{rlim_t(memoryCap), rlim_t(memoryCap)};
+        if (setrlimit(RLIMIT_AS, &cap) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace quillane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <sys/types.h>
 
 namespace quillane {
 
@@ -10,5 +11,10 @@ namespace quillane {
 // address space the helper was limited to (used by the test hook that checks the limit).
 // Returns the helper's exit code.
 int serveDecodeRequests(int socket, qint64 memoryCap);
+
+// Makes this process a decoder helper of `parent`, its request socket at kHelperSocket: it dies
+// with the program, keeps no other descriptor, dumps no core and is held to `memoryCap` bytes
+// of address space (none when 0). False when the parent is gone or the cap cannot be set.
+bool enterHelper(pid_t parent, qint64 memoryCap);
 
 } // namespace quillane

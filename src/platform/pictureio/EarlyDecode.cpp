@@ -33,7 +33,7 @@ void beginEarlyDecode(const QString& path, QSize cover) {
     if (fd < 0)
         return;
     const qint64 cap = PictureLoader::memoryCapForBudget(kDefaultPixelBudget);
-    auto decoder = std::make_unique<DecoderProcess>(PictureLoader::decoderProgram(), cap);
+    auto decoder = std::make_unique<DecoderProcess>(PictureLoader::decoderProgram(), cap, true);
     const bool sent = decoder->sendAhead(fd, extension, kDefaultPixelBudget, cover);
     close(fd);
     if (!sent)
