@@ -70,7 +70,7 @@ struct Tiles {
 constexpr int MaxTileRows = 32;
 Tiles tilesFor(const Turn& turn) {
     return std::abs(turn.cosine) * 4 < std::abs(turn.sine) ? Tiles{MaxTileRows, 128}
-                                                           : Tiles{8, 256};
+                                                           : Tiles{8, 512};
 }
 
 // The columns [begin, end) of a target row, within [0, width), where a + b x lies strictly
@@ -213,9 +213,10 @@ RowRuns rowRuns(const RotationSampler& sampler, qint64 startX, qint64 startY, qi
     return {startX, startY, outer.begin, inner.begin, inner.end, outer.end};
 }
 
-// Fills the columns [begin, end) of a target row.
+// Fills the columns [begin, end) of a target row; its transparent runs go past the caches
+// when `past` says so (see writeOut).
 void rotateStretch(const RotationSampler& sampler, const RowRuns& runs, qint64 stepX, qint64 stepY,
-                   int begin, int end, quint32* out) {
+                   int begin, int end, bool past, quint32* out) {
     const qint64 startX = runs.startX, startY = runs.startY;
     auto part = [&](int from, int to) {
         return std::pair{std::max(begin, from), std::min(end, to)};
@@ -223,7 +224,7 @@ void rotateStretch(const RotationSampler& sampler, const RowRuns& runs, qint64 s
     auto zero = [&](int from, int to) {
         const auto [b, e] = part(from, to);
         if (b < e)
-            std::fill(out + b, out + e, 0u);
+            clearOut(out + b, e - b, past);
     };
     auto checked = [&](int from, int to) {
         const auto [b, e] = part(from, to);
@@ -269,12 +270,11 @@ void rotateRegion(const QImage& input, const Turn& turn, QSize size, QRect regio
     const qint64 stepY = std::llround(-s * FixedOne);
     const int width = region.width();
     const Tiles tiles = tilesFor(turn);
-    // Tiles and the rows within them are taken in the order that reads the source forwards,
-    // as far as the slant allows: along each row as readsBackwards says, and from row to row
-    // towards where that reading goes.
+    // Tiles are taken in the order that reads the source forwards along each row, as
+    // readsBackwards says.
     const bool backwards = readsBackwards(stepX, stepY);
-    const bool upwards = (backwards ? -stepX : stepX) * s < 0;
     const int tileCount = (width + tiles.columns - 1) / tiles.columns;
+    const bool past = writesPastCaches(target);
     forEachRowBand(region.height(), width, [&](int first, int end) {
         RowRuns runs[MaxTileRows];
         for (int tileTop = first; tileTop < end; tileTop += tiles.rows) {
@@ -290,14 +290,15 @@ void rotateRegion(const QImage& input, const Turn& turn, QSize size, QRect regio
             for (int t = 0; t < tileCount; ++t) {
                 const int tileLeft = (backwards ? tileCount - 1 - t : t) * tiles.columns;
                 const int tileRight = std::min(tileLeft + tiles.columns, width);
-                for (int i = 0; i < rows; ++i) {
-                    const int k = upwards ? rows - 1 - i : i;
+                // Its rows from the last up (measured: on every slant as fast as the best
+                // order, and up to a third faster than the other).
+                for (int k = rows - 1; k >= 0; --k)
                     rotateStretch(
-                        sampler, runs[k], stepX, stepY, tileLeft, tileRight,
+                        sampler, runs[k], stepX, stepY, tileLeft, tileRight, past,
                         reinterpret_cast<quint32*>(targetBits + (tileTop + k) * targetStride));
-                }
             }
         }
+        finishPast();
     });
 }
 

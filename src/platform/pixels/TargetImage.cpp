@@ -5,6 +5,7 @@
 #include "platform/core/FacilityError.h"
 
 #include <QColorSpace>
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -79,6 +80,42 @@ void writeOut(const quint32* buffer, quint32* to, int count, bool past) {
     Q_UNUSED(past);
 #endif
     std::memcpy(to, buffer, size_t(count) * sizeof(quint32));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx512f"))) static void clearWide(quint32* to, int count) {
+    int x = 0;
+    for (; x < count && (reinterpret_cast<quintptr>(to + x) & 63) != 0; ++x)
+        to[x] = 0;
+    for (; x + 16 <= count; x += 16)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + x), _mm512_setzero_si512());
+    for (; x < count; ++x)
+        to[x] = 0;
+}
+#endif
+
+void clearOut(quint32* to, int count, bool past) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (past && hasWideVectors()) {
+        clearWide(to, count);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    if (past) {
+        int x = 0;
+        for (; x < count && (reinterpret_cast<quintptr>(to + x) & 15) != 0; ++x)
+            to[x] = 0;
+        for (; x + 4 <= count; x += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), _mm_setzero_si128());
+        for (; x < count; ++x)
+            to[x] = 0;
+        return;
+    }
+#else
+    Q_UNUSED(past);
+#endif
+    std::fill(to, to + count, 0u);
 }
 
 void finishPast() {

@@ -29,6 +29,8 @@ uchar* prepareTargetFor(const QImage& source, QImage& target, QSize size);
 // pixels go around the caches: the target's old contents are not read in first, which
 // spares a third of the memory traffic of a pass; finishPast() ends such a stretch.
 void writeOut(const quint32* buffer, quint32* to, int count, bool past);
+// The same for `count` transparent pixels.
+void clearOut(quint32* to, int count, bool past);
 void finishPast();
 
 // Whether a pass that writes a picture of this one's size should write past the caches.

@@ -166,6 +166,8 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("wide %1").arg(degrees)))
                 << degrees << QSize(900, 61);
         }
+        // A result of more than 8 MB is written past the caches.
+        QTest::newRow("large") << 30.0f << QSize(1500, 1000);
     }
     void fastPathMatchesThePlainLoop() {
         QFETCH(float, degrees);
@@ -176,6 +178,33 @@ private slots:
         const QImage plain = rotated(picture, degrees);
         setPortablePixels(false);
         QCOMPARE(fast, plain);
+    }
+
+    // A reused buffer keeps its old contents until overwritten: every pixel outside the turned
+    // picture must be cleared, on a result large enough to be written past the caches too.
+    void reusedBufferClearedAroundThePicture_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("small") << QSize(61, 37);
+        QTest::newRow("large") << QSize(1500, 1000);
+    }
+    void reusedBufferClearedAroundThePicture() {
+        QFETCH(QSize, size);
+        const QRgb colour = qPremultiply(qRgba(40, 90, 160, 255));
+        const QImage picture = uniformPicture(size.width(), size.height(), colour);
+        QImage target(rotatedSize(size, 30.0f), QImage::Format_ARGB32_Premultiplied);
+        target.fill(0xffffffffu);
+        rotatedInto(picture, 30.0f, target);
+        const int w = target.width(), h = target.height();
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+            QCOMPARE(target.pixel(corner), QRgb(0));
+        QCOMPARE(target.pixel(w / 2, h / 2), colour);
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(target.constScanLine(y));
+            const auto left = std::find(row, row + w, 0xffffffffu);
+            QVERIFY2(left == row + w,
+                     qPrintable(QStringLiteral("old pixel at (%1, %2)").arg(left - row).arg(y)));
+        }
     }
 
     void zeroAndEmptyLeavePictureAsIs() {
