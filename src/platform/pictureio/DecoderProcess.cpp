@@ -68,6 +68,13 @@ DecoderProcess::~DecoderProcess() {
     retire(true);
 }
 
+void DecoderProcess::adopt(pid_t pid, int socket) {
+    m_pid = pid;
+    m_socket = socket;
+    m_pidfd = openPidfd(pid);
+    ++m_started;
+}
+
 bool DecoderProcess::start() {
     if (m_pid > 0)
         return true;
@@ -113,10 +120,7 @@ bool DecoderProcess::start() {
         m_warnedUnavailable = true;
         return false;
     }
-    m_pid = pid;
-    m_socket = ends[0];
-    m_pidfd = openPidfd(pid);
-    ++m_started;
+    adopt(pid, ends[0]);
     return true;
 }
 
@@ -227,10 +231,7 @@ bool DecoderProcess::startForked() {
         close(ends[0]);
         return false;
     }
-    m_pid = pid;
-    m_socket = ends[0];
-    m_pidfd = openPidfd(pid);
-    ++m_started;
+    adopt(pid, ends[0]);
     return true;
 }
 

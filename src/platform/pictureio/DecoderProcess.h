@@ -79,6 +79,8 @@ public:
 private:
     bool start();
     bool startForked();
+    // Takes the helper `pid`, started with the other end of `socket`, as the waiting one.
+    void adopt(pid_t pid, int socket);
     bool hasExited() const;
     // Ends the helper (if it still runs) and collects it; answers its wait status, -1 when
     // unknown.
