@@ -29,7 +29,11 @@ DesktopInput::DesktopInput(DesktopHost& host, Ui& ui, QWidget* window,
     // A push button handles the arrows itself, before its window could see them.
     for (QPushButton* button : window->findChildren<QPushButton*>())
         button->installEventFilter(this);
-    new AfterFirstPaint(window, useProgramIcon);
+    m_browser.holdAhead();
+    new AfterFirstPaint(window, [this] {
+        useProgramIcon();
+        m_browser.releaseAhead();
+    });
 }
 
 std::optional<Step> DesktopInput::stepForKey(const QKeyEvent& event) {

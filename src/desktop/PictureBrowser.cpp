@@ -3,6 +3,7 @@
 #include "platform/pictureio/PictureFormats.h"
 
 #include <QFileInfo>
+#include <utility>
 
 namespace quillane {
 
@@ -56,7 +57,17 @@ void PictureBrowser::openedByCommand(const QString& path) {
     prepareAfter(QFileInfo(path).absoluteFilePath(), Step::Next);
 }
 
+void PictureBrowser::releaseAhead() {
+    m_holding = false;
+    if (const std::optional<Ahead> held = std::exchange(m_held, std::nullopt))
+        prepareAfter(held->shown, held->direction);
+}
+
 void PictureBrowser::prepareAfter(const QString& shown, Step direction) {
+    if (m_holding) {
+        m_held = Ahead{shown, direction};
+        return;
+    }
     const QString ahead = m_folder.neighbour(shown, direction);
     if (!ahead.isEmpty())
         m_host.preparePicture(ahead);

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QUrl>
+#include <optional>
 
 namespace quillane {
 
@@ -29,10 +30,23 @@ public:
     // ahead, as after a step.
     void openedByCommand(const QString& path);
 
+    // While held, nothing is asked for ahead (not even the folder read for it): the first
+    // picture gets the machine to itself until it is on screen. Releasing asks for what the
+    // last picture shown would have asked for.
+    void holdAhead() { m_holding = true; }
+    void releaseAhead();
+
     FolderPictures& folder() { return m_folder; }
 
 private:
     void prepareAfter(const QString& shown, FolderPictures::Step direction);
+
+    struct Ahead {
+        QString shown;
+        FolderPictures::Step direction = FolderPictures::Step::Next;
+    };
+    bool m_holding = false;
+    std::optional<Ahead> m_held;
 
     DesktopHost& m_host;
     FolderPictures m_folder;

@@ -174,6 +174,30 @@ private slots:
         QCOMPARE(host.shown, folder.path("b.wmp"));
     }
 
+    // Until the first picture is on screen nothing is decoded ahead; then only what the last
+    // picture shown asks for, in the direction it was reached.
+    void aheadWaitsWhileHeld() {
+        Folder folder;
+        FakeHost host;
+        PictureBrowser browser(host);
+        browser.holdAhead();
+        browser.openNamed(folder.path("b.wmp"));
+        host.shown = folder.path("b.wmp");
+        QVERIFY(browser.browse(Step::Previous));
+        QCOMPARE(host.opened, folder.paths({"b.wmp", "a.tif"}));
+        QVERIFY(host.prepared.isEmpty());
+        browser.releaseAhead();
+        QCOMPARE(host.prepared, QStringList{}); // a.tif is the first: nothing before it
+        host.shown = folder.path("a.tif");
+        browser.holdAhead();
+        QVERIFY(browser.browse(Step::Next));
+        QVERIFY(host.prepared.isEmpty());
+        browser.releaseAhead();
+        QCOMPARE(host.prepared, QStringList{folder.path("c.jpeg")});
+        browser.releaseAhead(); // once only
+        QCOMPARE(host.prepared, QStringList{folder.path("c.jpeg")});
+    }
+
     void namedFileIsMadeAbsolute() {
         Folder folder;
         FakeHost host;

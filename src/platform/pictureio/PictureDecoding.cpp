@@ -84,6 +84,9 @@ QImage decodeWithQt(QIODevice& device, const QString& extension, qint64 pixelBud
     return toPremultiplied(std::move(image));
 }
 
+constexpr int kWholeFromEighths = 5;
+constexpr qint64 kWholeUpToPixels = 4'000'000;
+
 // The eighths (1 to 8) of its stored size a JPEG must be decoded at so that, upright, it still
 // has a pixel for each pixel it takes when fitted into `cover`.
 int coveringEighths(QSize stored, QImageIOHandler::Transformations transformation, QSize cover) {
@@ -102,7 +105,10 @@ QImage decodeReducedJpeg(QIODevice& device, const QString& extension, qint64 pix
     if (size.isEmpty())
         return {};
     const int eighths = coveringEighths(size, reader.transformation(), cover);
-    if (eighths >= 8)
+    // A picture of a few megapixels that loses less than half its width in the view comes
+    // whole: the reduction would spare a few milliseconds and cost a second decode.
+    if (eighths >= 8 ||
+        (eighths >= kWholeFromEighths && qint64(size.width()) * size.height() <= kWholeUpToPixels))
         return {};
     // Rounded down, so that the decoder's own choice of eighths is exactly ours; it then
     // trims at most a pixel off the scaled result.

@@ -363,7 +363,8 @@ private slots:
     }
 
     // A first look: a JPEG decoded reduced by eighths to the least that still fills the view
-    // (upright), anything else whole; the full size always told.
+    // (upright), anything else whole, and so is a picture of a few megapixels that would keep
+    // more than half its width; the full size always told.
     void reducedLoad_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("stored");
@@ -380,6 +381,11 @@ private slots:
                                      << QSize(200, 150) << QSize(1601, 1203);
         QTest::newRow("upright after a turn")
             << "d.jpg" << big << true << QSize(150, 200) << QSize(150, 200) << QSize(1200, 1600);
+        QTest::newRow("little to gain: whole")
+            << "h.jpg" << big << false << QSize(1000, 750) << big << big;
+        QTest::newRow("little to gain on a large picture: reduced")
+            << "i.jpg" << QSize(3200, 2400) << false << QSize(2000, 1500) << QSize(2000, 1500)
+            << QSize(3200, 2400);
         QTest::newRow("nothing to gain")
             << "e.jpg" << big << false << QSize(1500, 1200) << big << big;
         QTest::newRow("a png comes whole")
