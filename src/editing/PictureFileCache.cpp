@@ -5,12 +5,16 @@
 namespace quillane {
 
 std::optional<QImage> PictureFileCache::fromPrefetch(const QString& path, const FileStamp& stamp,
-                                                     PictureMetadata& metadata) {
+                                                     PictureMetadata& metadata, QSize& fullSize,
+                                                     bool drafts) {
     auto ahead = m_prefetcher.take(path);
     if (!ahead || stamp.size < 0 || ahead->stamp != stamp || ahead->picture.isNull())
         return std::nullopt; // a failed prefetch too: decoding again reports the failure
+    if (!drafts && ahead->picture.size() != ahead->fullSize)
+        return std::nullopt;
     ++m_prefetched;
     metadata = ahead->metadata;
+    fullSize = ahead->fullSize;
     return ahead->picture;
 }
 
@@ -37,7 +41,8 @@ QImage PictureFileCache::read(const QString& path, PictureMetadata* metadata) {
     m_stamp = {};
     m_picture = PictureCopy();
     PictureMetadata read;
-    std::optional<QImage> image = fromPrefetch(path, stamp, read);
+    QSize fullSize;
+    std::optional<QImage> image = fromPrefetch(path, stamp, read, fullSize, false);
     if (!image)
         image = m_loader.load(path, &read);
     keep(stamp, *image, read);
@@ -63,16 +68,13 @@ PictureCopy PictureFileCache::open(const QString& path, QSize cover, PictureMeta
     }
     if (cover.isEmpty())
         return read(path, metadata);
+    m_cover = cover;
     m_stamp = {};
     m_picture = PictureCopy();
     PictureMetadata read;
-    if (std::optional<QImage> image = fromPrefetch(path, stamp, read)) {
-        keep(stamp, *image, read);
-        tell(metadata);
-        return *image;
-    }
     QSize fullSize;
-    const QImage draft = m_loader.loadReduced(path, cover, fullSize, &read);
+    std::optional<QImage> ahead = fromPrefetch(path, stamp, read, fullSize, true);
+    const QImage draft = ahead ? *ahead : m_loader.loadReduced(path, cover, fullSize, &read);
     if (draft.size() == fullSize) { // it came whole
         keep(stamp, draft, read);
         tell(metadata);
@@ -103,8 +105,8 @@ PictureCopy PictureFileCache::open(const QString& path, QSize cover, PictureMeta
 
 PrefetchState PictureFileCache::prefetch(const QString& path) {
     if (FileStamp::of(path) == m_stamp && m_page == 0 && !m_picture.isNull())
-        return PrefetchState::Ready; // already at hand
-    m_prefetcher.request(path);      // nothing new while it is under way or done
+        return PrefetchState::Ready;     // already at hand
+    m_prefetcher.request(path, m_cover); // nothing new while it is under way or done
     return m_prefetcher.state(path);
 }
 

@@ -28,8 +28,10 @@ public:
     PictureCopy open(const QString& path, QSize cover, PictureMetadata* metadata = nullptr,
                      int page = 0);
     // Asks for `path` to be decoded ahead unless it is asked for already or at hand (the
-    // picture just read is Ready); tells whether read(path) would now be served without a
-    // decode, or would only report a failed one.
+    // picture just read is Ready); tells whether open(path) would now be served without a
+    // decode, or would only report a failed one. Ahead of a view (after an open() with a
+    // cover), a large picture is decoded only as far as that view needs: a draft, whose exact
+    // pixels are decoded once it is opened. Memory then holds one large picture, not two.
     PrefetchState prefetch(const QString& path);
     int decodeCount() const { return m_decodes; }
     int prefetchedCount() const { return m_prefetched; }             // reads served by a prefetch
@@ -37,8 +39,9 @@ public:
 
 private:
     // The decoded picture, or none, that the file at hand gives at once.
+    // A draft (smaller than `fullSize`) only when `drafts` are welcome.
     std::optional<QImage> fromPrefetch(const QString& path, const FileStamp& stamp,
-                                       PictureMetadata& metadata);
+                                       PictureMetadata& metadata, QSize& fullSize, bool drafts);
     void keep(const FileStamp& stamp, const PictureCopy& picture, const PictureMetadata& metadata,
               int page = 0);
     // The metadata of the file at hand, to `into` when given.
@@ -50,6 +53,7 @@ private:
     PictureCopy m_picture;
     PictureMetadata m_metadata;
     int m_page = 0; // of the file at hand
+    QSize m_cover;  // of the view the last picture was opened for
     int m_decodes = 0;
     int m_prefetched = 0;
 };

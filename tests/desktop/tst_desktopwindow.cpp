@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "desktop/DesktopInput.h"
 #include "editing/ViewZoom.h"
+#include "platform/pictureio/PictureDecoding.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -151,6 +152,8 @@ private slots:
         AppFixture app;
         TMain1& m = app.main();
         PictureFolder folder(app, 4);
+        const QString large = app.path("photo5.jpg");
+        writePicture(large, 3000, 2000, 5);
         app.open(folder.paths[1]);
         focus(m, m.ScrollBox1);
         const int historyRows = m.ClientDataSet2->recordCount();
@@ -173,6 +176,19 @@ private slots:
         QCOMPARE(m.picturesPrefetched(), 2);
         QVERIFY(samePixels(m.Image1->Bitmap(), folder.pictures[3]));
 
+        // Ahead of the view a large JPEG is decoded only to the view's size: a step shows that
+        // draft at once, and whatever reads the picture gets exactly the whole decode.
+        QTRY_COMPARE_WITH_TIMEOUT(m.picturesDecodedAhead(), 3, 10000);
+        press(m, Qt::Key_Right);
+        QCOMPARE(m.CURRENT_PATH, large);
+        QCOMPARE(m.picturesPrefetched(), 3);
+        QVERIFY(m.session().working().isPending());
+        QVERIFY(m.session().working().preview().width() < 3000);
+        QVERIFY(m.session().working().Bitmap() == decodePictureFile(large, kDefaultPixelBudget));
+        press(m, Qt::Key_Left);
+        QCOMPARE(m.CURRENT_PATH, folder.paths[3]);
+        QVERIFY(QFile::remove(large));
+
         // The last picture is the end: nothing happens.
         const Shown atEnd(m);
         press(m, Qt::Key_Right);
@@ -186,7 +202,7 @@ private slots:
         QCOMPARE(m.CURRENT_PATH, folder.paths[3]);
         press(m, Qt::Key_PageUp);
         QCOMPARE(m.CURRENT_PATH, folder.paths[2]);
-        QCOMPARE(m.ListBox1->count(), 4);
+        QCOMPARE(m.ListBox1->count(), 5); // the four and the large one
         QVERIFY(app.ui.errors.isEmpty());
         QCOMPARE(QApplication::focusWidget(), m.ScrollBox1); // browsing moved no focus
     }

@@ -98,12 +98,13 @@ void PicturePrefetcher::runJob(PictureLoader& loader, const std::shared_ptr<Job>
     }
 }
 
-void PicturePrefetcher::request(const QString& path) {
+void PicturePrefetcher::request(const QString& path, QSize cover) {
     {
         const std::lock_guard lock(m_mutex);
         if (path == m_working || (m_done && path == m_donePath))
             return;
         m_wanted = path;
+        m_wantedCover = cover;
         startThread();
     }
     m_changed.notify_all();
@@ -173,10 +174,16 @@ void PicturePrefetcher::run() {
         m_done.reset();
         m_donePath.clear();
         const QString path = m_working;
+        const QSize cover = m_wantedCover;
         lock.unlock();
-        Result result{FileStamp::of(path), {}, {}};
+        Result result{FileStamp::of(path), {}, {}, {}};
         try {
-            result.picture = loader.load(path, &result.metadata);
+            if (cover.isEmpty()) {
+                result.picture = loader.load(path, &result.metadata);
+                result.fullSize = result.picture.size();
+            } else {
+                result.picture = loader.loadReduced(path, cover, result.fullSize, &result.metadata);
+            }
             touchPages(result.picture);
         } catch (const std::exception&) {
             // Left to the reader, who decodes it again and reports the failure.

@@ -53,7 +53,9 @@ public:
     PicturePrefetcher(const PicturePrefetcher&) = delete;
     PicturePrefetcher& operator=(const PicturePrefetcher&) = delete;
 
-    void request(const QString& path);
+    // Asks for `path` ahead; with a `cover`, at no more than a view of that size needs (a
+    // large JPEG then comes as a draft, its exact pixels decoded once it is shown).
+    void request(const QString& path, QSize cover = {});
 
     // One picture to be decoded whole, before any prefetch, in the order asked.
     class Job {
@@ -86,6 +88,7 @@ public:
         FileStamp stamp; // of the file as it was before it was read
         QImage picture;  // null when it could not be decoded
         PictureMetadata metadata;
+        QSize fullSize; // the whole picture's: larger than `picture` when that is a draft
     };
     // The picture of `path` when it was the last request: waits for its decode if it is
     // still running. Nothing for any other path. The result is handed out once.
@@ -104,7 +107,8 @@ private:
     qint64 m_pixelBudget;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    QString m_wanted;  // requested, not yet started
+    QString m_wanted; // requested, not yet started
+    QSize m_wantedCover;
     QString m_working; // being decoded
     std::optional<Result> m_done;
     QString m_donePath;

@@ -44,6 +44,27 @@ private slots:
         QCOMPARE(maxChannelDifference(second->picture, photoPicture(30, 20, 2)), 0);
     }
 
+    // Ahead of a view, a large JPEG comes as a draft that covers it, with the whole size told;
+    // without a view it comes whole.
+    void aheadOfAViewComesAsADraft() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.jpg");
+        QVERIFY(photoPicture(1600, 1200, 3).save(path, "jpeg"));
+        PicturePrefetcher prefetcher;
+        prefetcher.request(path, QSize(200, 150));
+        QTRY_VERIFY_WITH_TIMEOUT(prefetcher.decodes() == 1, 10000);
+        const auto draft = prefetcher.take(path);
+        QVERIFY(draft);
+        QCOMPARE(draft->picture.size(), QSize(200, 150));
+        QCOMPARE(draft->fullSize, QSize(1600, 1200));
+        prefetcher.request(path);
+        QTRY_VERIFY_WITH_TIMEOUT(prefetcher.decodes() == 2, 10000);
+        const auto whole = prefetcher.take(path);
+        QVERIFY(whole);
+        QCOMPARE(whole->picture.size(), QSize(1600, 1200));
+        QCOMPARE(whole->fullSize, QSize(1600, 1200));
+    }
+
     void stampTellsAChangedFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath("a.png");
