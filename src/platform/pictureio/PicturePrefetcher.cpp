@@ -3,6 +3,9 @@
 #include "platform/pictureio/PictureLoader.h"
 
 #include <QFileInfo>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace quillane {
 
@@ -14,6 +17,8 @@ FileStamp FileStamp::of(const QString& path) {
 }
 
 namespace {
+
+constexpr int kBackgroundNiceness = 5; // above the window's
 
 // The pixels come mapped from the helper's shared memory; the first read of each page costs
 // a page fault. Taking them here spares the window that work when it shows the picture.
@@ -150,6 +155,13 @@ bool PicturePrefetcher::busy() const {
 }
 
 void PicturePrefetcher::run() {
+    // What is decoded here is wanted soon, not now: under load it yields to the window (and
+    // to the first look at a picture, decoded elsewhere). The helper, started from this
+    // thread, takes the same standing.
+    const auto self = id_t(gettid());
+    errno = 0;
+    if (const int niceness = getpriority(PRIO_PROCESS, self); errno == 0)
+        setpriority(PRIO_PROCESS, self, niceness + kBackgroundNiceness);
     // The helper belongs to this thread: it is started and ended here.
     PictureLoader loader(m_pixelBudget);
     std::unique_lock lock(m_mutex);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
 
 using namespace quillane;
 using namespace quillane::testing;
@@ -88,6 +89,25 @@ private slots:
         const auto ahead = prefetcher.take(path);
         QVERIFY(ahead);
         QVERIFY(ahead->picture.isNull());
+    }
+
+    // Decoding ahead yields to the window: its thread's helper runs at a lower priority, the
+    // caller's does not change.
+    void backgroundDecodingYields() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("hang.png");
+        QVERIFY(writeFileContents(path, "QUILLANE-TEST-HANG"));
+        const int before = getpriority(PRIO_PROCESS, 0);
+        PicturePrefetcher prefetcher;
+        prefetcher.request(path);
+        QTRY_VERIFY_WITH_TIMEOUT(prefetcher.busy(), 5000);
+        const QList<qint64> helpers = childProcesses();
+        QCOMPARE(helpers.size(), 1);
+        const QByteArray stat = fileContents(QStringLiteral("/proc/%1/stat").arg(helpers[0]));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        QVERIFY(fields.size() > 16);
+        QVERIFY2(fields[16].toInt() > before, fields[16].constData());
+        QCOMPARE(getpriority(PRIO_PROCESS, 0), before);
     }
 
     void endingDoesNotWaitForAHangingHelper() {
