@@ -4,6 +4,7 @@
 #include "platform/pictureio/ColourConversion.h"
 #include "platform/pictureio/EncodedBytes.h"
 #include "platform/pictureio/HeifCodec.h"
+#include "platform/pictureio/JpegDcDraft.h"
 #include "platform/pictureio/JpegXrCodec.h"
 #include "platform/pictureio/JxlCodec.h"
 #include "platform/pictureio/PictureCodecs.h"
@@ -14,6 +15,7 @@
 #include <QImageReader>
 #include <QTransform>
 #include <cmath>
+#include <optional>
 
 namespace quillane {
 
@@ -97,29 +99,56 @@ int coveringEighths(QSize stored, QImageIOHandler::Transformations transformatio
     return std::clamp(int(std::ceil(8 * shown - 1e-9)), 1, 8);
 }
 
+// The draft at an eighth from the blocks' DC values alone (JpegDcDraft.h), or null for the
+// Qt path to take over; the device is left where it was.
+QImage decodeJpegEighth(QIODevice& device, qint64 pixelBudget) {
+    const qint64 start = device.pos();
+    QImage draft;
+    if (start == 0 && device.seek(0)) {
+        const EncodedBytes bytes(device);
+        draft = decodeJpegDcDraft(bytes.data(), bytes.size(), pixelBudget);
+    }
+    device.seek(start);
+    return draft;
+}
+
 QImage decodeReducedJpeg(QIODevice& device, const QString& extension, qint64 pixelBudget,
                          QSize cover, QSize& fullSize) {
-    QImageReader reader(&device, extension.toLatin1());
+    const qint64 start = device.pos();
+    std::optional<QImageReader> reader(std::in_place, &device, extension.toLatin1());
     // The whole picture's budget rules even when only a reduction of it is decoded.
-    const QSize size = storedSizeWithinBudget(reader, pixelBudget);
+    const QSize size = storedSizeWithinBudget(*reader, pixelBudget);
     if (size.isEmpty())
         return {};
-    const int eighths = coveringEighths(size, reader.transformation(), cover);
+    const QImageIOHandler::Transformations transformation = reader->transformation();
+    const int eighths = coveringEighths(size, transformation, cover);
     // A picture of a few megapixels that loses less than half its width in the view comes
     // whole: the reduction would spare a few milliseconds and cost a second decode.
     if (eighths >= 8 ||
         (eighths >= kWholeFromEighths && qint64(size.width()) * size.height() <= kWholeUpToPixels))
         return {};
+    fullSize = transformation & QImageIOHandler::TransformationRotate90 ? size.transposed() : size;
+    if (eighths == 1) {
+        reader.reset(); // it has read ahead: the device is read afresh either way
+        if (!device.seek(start))
+            return {};
+        // The partial blocks at the right and bottom go, as in the decode by eighths.
+        if (QImage draft = decodeJpegEighth(device, pixelBudget); !draft.isNull())
+            return turned(
+                draft.copy(0, 0, std::max(1, size.width() / 8), std::max(1, size.height() / 8)),
+                transformation);
+        reader.emplace(&device, extension.toLatin1());
+        if (storedSizeWithinBudget(*reader, pixelBudget) != size)
+            return {};
+    }
     // Rounded down, so that the decoder's own choice of eighths is exactly ours; it then
     // trims at most a pixel off the scaled result.
-    reader.setScaledSize(
+    reader->setScaledSize(
         QSize(std::max(1, size.width() * eighths / 8), std::max(1, size.height() * eighths / 8)));
-    fullSize = reader.transformation() & QImageIOHandler::TransformationRotate90 ? size.transposed()
-                                                                                 : size;
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader->read(&image) || image.isNull())
         return {};
-    image = turned(std::move(image), reader.transformation());
+    image = turned(std::move(image), transformation);
     return toPremultiplied(std::move(image));
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/pictureio/JpegMarkers.h"
+
+#include <QtGlobal>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quillane {
+
+// One sample per block for each component: the block's DC value decoded and turned into a
+// sample as an eighth-scale decode does (a 1x1 inverse DCT). A component's plane has
+// MCUs-across x h columns and MCUs-down x v rows (MCU padding included).
+struct JpegDcPlanes {
+    std::array<std::vector<uint8_t>, 3> samples;
+    std::array<int, 3> stride{};
+};
+
+// How the work is shared; the defaults are the program's, the rest lets a test reach each
+// path.
+struct JpegScanTuning {
+    // Entropy-coded data of at least this many bytes is decoded by two threads (when the
+    // machine has two cores; any value but the default forces them).
+    std::size_t twoThreadsFrom = std::size_t(1) << 20;
+    // Where the second thread starts, as a fraction of the entropy-coded data.
+    double secondStart = 0.5;
+};
+
+// What happened, for tests.
+struct JpegScanReport {
+    bool split = false;  // a second thread decoded part of the scan
+    bool joined = false; // and its part was used
+};
+
+// Decodes the DC samples of the scan that starts at frame.scanStart. False for damaged data
+// (a code not in its table, coefficients past a block's end, the data ending early, a
+// restart marker missing or out of turn); the result never depends on the threads.
+bool decodeJpegDcPlanes(const JpegFrame& frame, const uchar* data, std::size_t size,
+                        JpegDcPlanes& planes, const JpegScanTuning& tuning = {},
+                        JpegScanReport* report = nullptr);
+
+} // namespace quillane
