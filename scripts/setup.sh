@@ -14,7 +14,7 @@ packages=(
   gdk-pixbuf-tests checkit-tiff
   libcups2-dev cups-daemon cups-client printer-driver-cups-pdf poppler-utils
   desktop-file-utils appstream
-  imagemagick x11-utils sqlite3
+  imagemagick x11-utils sqlite3 libjpeg-turbo-progs
   clang libclang-rt-14-dev iproute2 util-linux python3
   libssl-dev
 )

@@ -277,6 +277,8 @@ bool decodeGuessing(const ScanDecoder& d, const uchar* scan, const JpegScanTunin
         return decodeBlocks(d, first, d.layout.mcuCount) == Outcome::Done;
     if (report)
         report->split = true;
+    if (tuning.secondAhead)
+        second.join();
 
     // The first decoder looks, at each block it starts past the second one's start, for a
     // block the second one began at the same bit in the same slot: from there on both read

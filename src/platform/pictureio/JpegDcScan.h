@@ -26,6 +26,9 @@ struct JpegScanTuning {
     std::size_t twoThreadsFrom = std::size_t(1) << 20;
     // Where the second thread starts, as a fraction of the entropy-coded data.
     double secondStart = 0.5;
+    // Without restart markers: the second thread's guesses all made before the first thread
+    // starts, so that a small scan's first thread does not finish before they come.
+    bool secondAhead = false;
 };
 
 // What happened, for tests.

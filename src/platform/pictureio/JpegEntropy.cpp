@@ -34,8 +34,8 @@ bool JpegHuffmanTable::build(const JpegHuffmanSpec& spec, bool dc) {
         m_valueOffset[std::size_t(length)] = index - code;
         for (int i = 0; i < count; ++i, ++code, ++index) {
             const int symbol = spec.values[std::size_t(index)];
-            if (dc && symbol > 15)
-                return false;
+            if ((dc && symbol > 15) || code >= (int32_t(1) << length))
+                return false; // over-full: no room for this code
             if (length > kJpegLookupBits)
                 continue;
             const int shift = kJpegLookupBits - length;
