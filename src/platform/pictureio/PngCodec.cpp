@@ -10,8 +10,11 @@
 #include <QImageReader>
 #include <QtEndian>
 #include <climits>
+#include <functional>
+#include <future>
 #include <memory>
 #include <spng.h>
+#include <system_error>
 #include <vector>
 #include <zlib.h>
 
@@ -111,13 +114,37 @@ bool decodeRows(spng_ctx* ctx, Kind kind, QImage& picture) {
     return true;
 }
 
+constexpr qint64 kPixelsForSecondCore = 1'000'000;
+
+// The picture's memory, made on a thread of its own when it is large and a thread can be had,
+// else when it is asked for.
+std::future<QImage> allocateAside(QSize size, PixelBufferProvider* buffers) {
+    const auto allocate = [size, buffers] { return allocateDecodedPicture(size, buffers); };
+    if (qint64(size.width()) * size.height() >= kPixelsForSecondCore) {
+        try {
+            return std::async(std::launch::async, allocate);
+        } catch (const std::system_error&) {
+        }
+    }
+    return std::async(std::launch::deferred, allocate);
+}
+
 // The same, the image data inflated as one block: much faster, but only for a sound file.
-bool decodeWhole(const EncodedBytes& bytes, Kind kind, QImage& picture) {
-    return decodePngRows(bytes.data(), bytes.size(), picture.width(), picture.height(),
-                         bytesPerPixel(kind), [&](int y, const uchar* row) {
-                             convertRow(kind, row, reinterpret_cast<QRgb*>(picture.scanLine(y)),
-                                        picture.width());
-                         });
+// The picture is asked of `target` once the rows are ready; false when it has none.
+bool decodeWhole(const EncodedBytes& bytes, Kind kind, QSize size,
+                 const std::function<QImage&()>& target) {
+    bool written = true;
+    const bool decoded = decodePngRows(
+        bytes.data(), bytes.size(), size.width(), size.height(), bytesPerPixel(kind),
+        [&](int y, const uchar* row) {
+            QImage& picture = target();
+            if (picture.isNull()) {
+                written = false;
+                return;
+            }
+            convertRow(kind, row, reinterpret_cast<QRgb*>(picture.scanLine(y)), size.width());
+        });
+    return decoded && written;
 }
 
 } // namespace
@@ -195,12 +222,19 @@ QImage decodePngPicture(QIODevice& device, const PictureFormat& format, qint64 p
         const QSize size(int(header.width), int(header.height));
         if (!fitsPixelBudget(size, pixelBudget))
             return {}; // refused from the header, before any pixel is allocated
-        picture = allocateDecodedPicture(size, buffers);
-        if (picture.isNull())
-            return byQt();
+        // A large picture's memory (for the helper, 100 MB of shared pages at 24 MP) is made
+        // ready on a second core while the first inflates the image data.
+        std::future<QImage> allocating = allocateAside(size, buffers);
+        const auto allocated = [&]() -> QImage& {
+            if (allocating.valid())
+                picture = allocating.get();
+            return picture;
+        };
         const bool soundSoFar = transparency == 0 || transparency == SPNG_ECHUNKAVAIL;
-        if (!(soundSoFar && decodeWhole(bytes, kind, picture)) &&
-            !decodeRows(spng.ctx, kind, picture))
+        const bool whole = soundSoFar && decodeWhole(bytes, kind, size, allocated);
+        if (allocated().isNull())
+            return byQt();
+        if (!whole && !decodeRows(spng.ctx, kind, picture))
             return byQt();
         picture.setColorSpace(pngColourSpaceAsQtReads(bytes.data(), bytes.size()));
     }

@@ -6,6 +6,8 @@
 #include <libdeflate.h>
 #include <memory>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace quillane {
@@ -15,6 +17,7 @@ namespace {
 constexpr std::size_t kSignatureBytes = 8;
 constexpr std::size_t kChunkFraming = 12; // length, type, CRC
 constexpr std::size_t kLargestChunk = 0x7fffffff;
+constexpr std::size_t kDataForSecondCore = std::size_t(4) << 20;
 
 // Scratch memory of the decode, mapped on its own so that it goes back to the system at once
 // and can use large pages: a 24 MP picture's rows take 100 MB or more, and faulting them in
@@ -47,8 +50,8 @@ struct Chunk {
     std::size_t length;
 };
 
-// The image data chunks: the first run of IDAT chunks, each CRC checked. Empty when there is
-// none or a chunk is cut or damaged.
+// The image data chunks: the first run of IDAT chunks. Empty when there is none or a chunk
+// is cut short.
 std::vector<Chunk> imageDataChunks(const uchar* file, std::size_t size) {
     std::vector<Chunk> chunks;
     std::size_t at = kSignatureBytes;
@@ -57,17 +60,21 @@ std::vector<Chunk> imageDataChunks(const uchar* file, std::size_t size) {
         if (length > kLargestChunk || length > size - at - kChunkFraming)
             return {};
         const uchar* type = file + at + 4;
-        if (std::memcmp(type, "IDAT", 4) == 0) {
-            const quint32 crc = qFromBigEndian<quint32>(type + 4 + length);
-            if (libdeflate_crc32(0, type, length + 4) != crc)
-                return {};
+        if (std::memcmp(type, "IDAT", 4) == 0)
             chunks.push_back({type, length});
-        } else if (!chunks.empty()) {
+        else if (!chunks.empty())
             break;
-        }
         at += length + kChunkFraming;
     }
     return chunks;
+}
+
+bool crcsMatch(const std::vector<Chunk>& chunks) {
+    for (const Chunk& chunk : chunks)
+        if (libdeflate_crc32(0, chunk.data, chunk.length + 4) !=
+            qFromBigEndian<quint32>(chunk.data + 4 + chunk.length))
+            return false;
+    return true;
 }
 
 struct Decompressor {
@@ -116,7 +123,24 @@ bool decodePngRows(const uchar* data, std::size_t size, int width, int height, i
     const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel);
     const std::size_t stride = rowBytes + 1; // each row begins with its filter type
     ScratchBlock rows(stride * std::size_t(height));
-    if (!rows.data() || !inflateWhole(chunks, rows.data(), stride * std::size_t(height)))
+    if (!rows.data())
+        return false;
+    // A large picture's checksums (over 100 MB of data for 24 MP) are summed on a second core
+    // while the first inflates; a small one's, or when no thread can be had, here first.
+    bool crcsGood = false;
+    std::thread checking;
+    if (size >= kDataForSecondCore) {
+        try {
+            checking = std::thread([&] { crcsGood = crcsMatch(chunks); });
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!checking.joinable() && !(crcsGood = crcsMatch(chunks)))
+        return false;
+    const bool inflated = inflateWhole(chunks, rows.data(), stride * std::size_t(height));
+    if (checking.joinable())
+        checking.join();
+    if (!inflated || !crcsGood)
         return false;
     for (int y = 0; y < height; ++y)
         if (rows.data()[std::size_t(y) * stride] > 4)

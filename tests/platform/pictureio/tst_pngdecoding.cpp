@@ -189,6 +189,8 @@ class PngDecodingTest : public QObject {
         return fileBytes(out);
     }
 
+    static QByteArray largePng() { return HandMadePng::noise(1200, 850, 6, 16, 7).file(); }
+
 private slots:
     void sameAsQt_data() {
         QTest::addColumn<QByteArray>("png");
@@ -239,6 +241,9 @@ private slots:
                     QStringLiteral("hand %1, every filter, %2 wide").arg(name).arg(width)))
                     << HandMadePng::noise(width, 25, colourType, depth, quint32(width + depth))
                            .file();
+        // Large enough (8 MB, a megapixel) that the checksums and the picture's memory are
+        // seen to on a second core while the image data inflates.
+        QTest::newRow("large rgba 16") << largePng();
     }
     void sameAsQt() {
         QFETCH(QByteArray, png);
@@ -300,6 +305,14 @@ private slots:
         const qsizetype second = sound.indexOf("IDAT", sound.indexOf("IDAT") + 1) - 4;
         QTest::newRow("another chunk between the image data chunks")
             << sound.left(second) + HandMadePng::chunk("tEXt", "a\0b") + sound.mid(second);
+        // Only a checksum, the first chunk's: its data would inflate, and only the check
+        // made beside the inflate tells.
+        QByteArray largeBadCrc = largePng();
+        const qsizetype first = largeBadCrc.indexOf("IDAT");
+        const qsizetype crcAt =
+            first + 4 + qFromBigEndian<quint32>(largeBadCrc.constData() + first - 4);
+        largeBadCrc[crcAt] = char(largeBadCrc[crcAt] ^ 0x55);
+        QTest::newRow("large, a checksum wrong") << largeBadCrc;
     }
     void damagedAsQt() {
         QFETCH(QByteArray, png);
