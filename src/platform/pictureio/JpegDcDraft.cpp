@@ -38,18 +38,20 @@ QImage pixelsOf(const JpegFrame& frame, const JpegDcPlanes& planes) {
         return {};
     static const YccTables tables;
     // The column of each component's sample under each pixel: chroma covering two luma
-    // blocks is repeated over both.
+    // pixels is repeated over both.
     std::array<std::vector<int>, 3> columns;
     for (int c = 0; c < frame.componentCount; ++c) {
+        const JpegComponent& component = frame.components[std::size_t(c)];
         columns[std::size_t(c)].resize(std::size_t(width));
         for (int x = 0; x < width; ++x)
             columns[std::size_t(c)][std::size_t(x)] =
-                x * frame.components[std::size_t(c)].h / frame.maxH;
+                x * component.h * component.scale / frame.maxH;
     }
     for (int y = 0; y < height; ++y) {
         std::array<const uint8_t*, 3> rows{};
         for (int c = 0; c < frame.componentCount; ++c) {
-            const int row = y * frame.components[std::size_t(c)].v / frame.maxV;
+            const JpegComponent& component = frame.components[std::size_t(c)];
+            const int row = y * component.v * component.scale / frame.maxV;
             rows[std::size_t(c)] = planes.samples[std::size_t(c)].data() +
                                    std::size_t(row) * std::size_t(planes.stride[std::size_t(c)]);
         }

@@ -21,6 +21,7 @@ struct McuLayout {
     int blocksPerMcu = 0;
     std::array<uint8_t, 10> slotComponent{};
     std::array<int, 10> slotOffset{}; // in its plane, from the MCU's first sample
+    int quarterBlocksPerMcu = 0;      // blocks of components with 2x2 samples a block
 };
 
 // The decoder's fixed part, shared by the threads (read only, on cache lines of its own).
@@ -32,14 +33,41 @@ struct alignas(64) ScanDecoder {
     McuLayout layout;
     std::array<JpegHuffmanTable, 4> dcTables, acTables;
 
-    // The sample of a DC value, as libjpeg's 1x1 inverse DCT and range limit make it.
-    static uint8_t sample(int32_t dc, int quant) {
-        const int64_t value = (int64_t(dc) * quant + 4) >> 3;
+    // libjpeg's range limit of an inverse DCT's output: +128 and clamped (far out of range,
+    // where only damaged data goes, its table wraps).
+    static uint8_t rangeLimited(int64_t value) {
         const int index = int(value & 1023);
         return uint8_t(index < 128   ? index + 128
                        : index < 384 ? 255
                        : index < 896 ? 0
                                      : index - 896);
+    }
+    // The sample of a DC value, as libjpeg's 1x1 inverse DCT makes it.
+    static uint8_t sample(int32_t dc, int quant) {
+        return rangeLimited((int64_t(dc) * quant + 4) >> 3);
+    }
+    // The 2x2 samples of a block from its DC value and its three lowest AC values, as
+    // libjpeg's 2x2 inverse DCT makes them from these (the higher odd coefficients it also
+    // weighs in are left out: in a photo they are small).
+    static void quarterSamples(int32_t dc, const std::array<int16_t, 3>& low,
+                               const std::array<int, 5>& quant, uint8_t* out, int stride) {
+        constexpr int bits = 13;       // fixed-point fraction
+        constexpr int64_t odd = 29692; // sqrt(2) * (c1 + c3 + c5 + c7), fixed point
+        const auto descale = [](int64_t x, int n) { return (x + (int64_t(1) << (n - 1))) >> n; };
+        // Columns 0 and 1, rows 0 and 1 (the work values libjpeg keeps as int).
+        const int64_t even0 = int64_t(dc) * quant[0] * (int64_t(1) << (bits + 2));
+        const int64_t odd0 = int64_t(low[1]) * quant[2] * odd;
+        const int64_t even1 = int64_t(low[0]) * quant[1] * (int64_t(1) << (bits + 2));
+        const int64_t odd1 = int64_t(low[2]) * quant[4] * odd;
+        const int32_t work[2][2] = {
+            {int32_t(descale(even0 + odd0, bits)), int32_t(descale(even1 + odd1, bits))},
+            {int32_t(descale(even0 - odd0, bits)), int32_t(descale(even1 - odd1, bits))}};
+        for (int row = 0; row < 2; ++row) {
+            const int64_t even = int64_t(work[row][0]) * (int64_t(1) << (bits + 2));
+            const int64_t oddPart = int64_t(work[row][1]) * odd;
+            out[row * stride] = rangeLimited(descale(even + oddPart, bits + 7));
+            out[row * stride + 1] = rangeLimited(descale(even - oddPart, bits + 7));
+        }
     }
 };
 
@@ -56,18 +84,25 @@ struct alignas(64) Cursor {
         const int64_t row = mcu / d.layout.mcusX, column = mcu % d.layout.mcusX;
         for (int c = 0; c < d.frame.componentCount; ++c) {
             const JpegComponent& component = d.frame.components[std::size_t(c)];
-            mcuOrigin[std::size_t(c)] = d.planes.samples[std::size_t(c)].data() +
-                                        row * component.v * d.planes.stride[std::size_t(c)] +
-                                        column * component.h;
+            mcuOrigin[std::size_t(c)] =
+                d.planes.samples[std::size_t(c)].data() +
+                row * component.v * component.scale * d.planes.stride[std::size_t(c)] +
+                column * component.h * component.scale;
         }
     }
-    // Adds a block's DC difference and stores its sample; on to the next block.
-    void store(const ScanDecoder& d, int difference) {
+    // Adds a block's DC difference and stores its samples (`low`: its lowest AC values, for
+    // a component of 2x2 samples a block); on to the next block.
+    void store(const ScanDecoder& d, int difference, const std::array<int16_t, 3>* low) {
         const int c = d.layout.slotComponent[std::size_t(slot)];
+        const JpegComponent& component = d.frame.components[std::size_t(c)];
         int32_t& value = predictor[std::size_t(c)];
         value = int32_t(uint32_t(value) + uint32_t(difference)); // damaged data may overflow
-        mcuOrigin[std::size_t(c)][d.layout.slotOffset[std::size_t(slot)]] =
-            ScanDecoder::sample(value, d.frame.components[std::size_t(c)].dcQuant);
+        uint8_t* at = mcuOrigin[std::size_t(c)] + d.layout.slotOffset[std::size_t(slot)];
+        if (low)
+            ScanDecoder::quarterSamples(value, *low, component.quant, at,
+                                        d.planes.stride[std::size_t(c)]);
+        else
+            *at = ScanDecoder::sample(value, component.quant[0]);
         if (++slot == d.layout.blocksPerMcu) {
             slot = 0;
             ++mcu;
@@ -76,6 +111,18 @@ struct alignas(64) Cursor {
         }
     }
 };
+
+// Reads the block of the cursor's slot; `low` gets its lowest AC values where its
+// component has 2x2 samples a block.
+bool readBlock(const ScanDecoder& d, JpegBitReader& reader, int slot, int& difference,
+               std::array<int16_t, 3>& low, bool& quarter) {
+    const JpegComponent& component = d.frame.components[d.layout.slotComponent[std::size_t(slot)]];
+    const JpegHuffmanTable& dcTable = d.dcTables[std::size_t(component.dcTable)];
+    const JpegHuffmanTable& acTable = d.acTables[std::size_t(component.acTable)];
+    quarter = component.scale == 2;
+    return quarter ? skipJpegBlock(reader, dcTable, acTable, difference, low)
+                   : skipJpegBlock(reader, dcTable, acTable, difference);
+}
 
 // Steps over a restart marker, which must be the one due; the DC predictors start again.
 bool passRestart(const ScanDecoder& d, Cursor& cursor) {
@@ -109,13 +156,12 @@ Outcome decodeBlocks(const ScanDecoder& d, Cursor& cursor, int64_t mcuEnd, StopB
         }
         if (stopBefore(cursor))
             return Outcome::Stopped;
-        const JpegComponent& component =
-            d.frame.components[d.layout.slotComponent[std::size_t(cursor.slot)]];
         int difference;
-        if (!skipJpegBlock(cursor.reader, d.dcTables[std::size_t(component.dcTable)],
-                           d.acTables[std::size_t(component.acTable)], difference))
+        std::array<int16_t, 3> low;
+        bool quarter;
+        if (!readBlock(d, cursor.reader, cursor.slot, difference, low, quarter))
             return Outcome::Failed;
-        cursor.store(d, difference);
+        cursor.store(d, difference, quarter ? &low : nullptr);
     }
     return cursor.reader.withinData() ? Outcome::Done : Outcome::Failed;
 }
@@ -187,6 +233,9 @@ struct Guess {
 struct Guesses {
     std::unique_ptr<Guess[]> guesses;
     std::size_t capacity = 0;
+    // The lowest AC values of the blocks of 2x2 samples among them, in turn.
+    std::unique_ptr<std::array<int16_t, 3>[]> lows;
+    std::size_t lowCapacity = 0;
     // Its start in the first decoder's bits, once it has counted them.
     alignas(64) std::atomic<uint64_t> origin{UINT64_MAX};
     alignas(64) std::atomic<std::size_t> published{0}; // guesses readable
@@ -209,7 +258,7 @@ void guessBlocks(const ScanDecoder& d, const uchar* scan, const uchar* start, Gu
     uint8_t attempt = 0;
     JpegBitReader reader(start, d.end);
     int slot = 0;
-    std::size_t count = 0;
+    std::size_t count = 0, lowCount = 0;
     uint64_t lastEnd = 0;
     bool lastEndWithinData = false;
     uint8_t lastAttempt = 0;
@@ -222,11 +271,10 @@ void guessBlocks(const ScanDecoder& d, const uchar* scan, const uchar* start, Gu
         const uint64_t position = attemptOrigin + reader.position();
         if (reader.atDataEnd() || count == out.capacity || position > UINT32_MAX)
             break;
-        const JpegComponent& component =
-            d.frame.components[d.layout.slotComponent[std::size_t(slot)]];
         int difference;
-        if (!skipJpegBlock(reader, d.dcTables[std::size_t(component.dcTable)],
-                           d.acTables[std::size_t(component.acTable)], difference)) {
+        std::array<int16_t, 3> low;
+        bool quarter;
+        if (!readBlock(d, reader, slot, difference, low, quarter)) {
             const uchar* next = reader.next() + 1;
             while (next < d.end && next[-1] == 0xFF)
                 ++next;
@@ -238,6 +286,11 @@ void guessBlocks(const ScanDecoder& d, const uchar* scan, const uchar* start, Gu
             slot = 0;
             ++attempt;
             continue;
+        }
+        if (quarter) {
+            if (lowCount == out.lowCapacity)
+                break;
+            out.lows[lowCount++] = low;
         }
         out.guesses[count++] = {uint32_t(position), int16_t(difference), uint8_t(slot), attempt};
         lastEnd = attemptOrigin + reader.position();
@@ -264,6 +317,8 @@ bool decodeGuessing(const ScanDecoder& d, const uchar* scan, const JpegScanTunin
     try {
         guesses.guesses.reset(new Guess[std::size_t(totalBlocks)]);
         guesses.capacity = std::size_t(totalBlocks);
+        guesses.lowCapacity = std::size_t(d.layout.mcuCount * d.layout.quarterBlocksPerMcu);
+        guesses.lows.reset(new std::array<int16_t, 3>[guesses.lowCapacity]);
     } catch (const std::bad_alloc&) {
         return decodeBlocks(d, first, d.layout.mcuCount) == Outcome::Done;
     }
@@ -315,8 +370,15 @@ bool decodeGuessing(const ScanDecoder& d, const uchar* scan, const JpegScanTunin
                                 : guesses.lastEndWithinData && guesses.lastAttempt == attempt);
     if (!enough)
         return decodeBlocks(d, first, d.layout.mcuCount) == Outcome::Done;
-    for (std::size_t i = match; i < match + needed; ++i)
-        first.store(d, guesses.guesses[i].difference);
+    const auto quarter = [&](const Guess& guess) {
+        return d.frame.components[d.layout.slotComponent[guess.slot]].scale == 2;
+    };
+    std::size_t low =
+        std::size_t(std::count_if(&guesses.guesses[0], &guesses.guesses[match], quarter));
+    for (std::size_t i = match; i < match + needed; ++i) {
+        const Guess& guess = guesses.guesses[i];
+        first.store(d, guess.difference, quarter(guess) ? &guesses.lows[low++] : nullptr);
+    }
     if (report)
         report->joined = true;
     return true;
@@ -372,25 +434,28 @@ bool decodeRestartHalves(const ScanDecoder& d, const uchar* scan, const JpegScan
     return decodeBlocks(d, first, d.layout.mcuCount) == Outcome::Done;
 }
 
-bool makeLayout(const JpegFrame& frame, McuLayout& layout, JpegDcPlanes& planes) {
+void makeLayout(const JpegFrame& frame, McuLayout& layout, JpegDcPlanes& planes) {
     layout.mcusX = (frame.width + 8 * frame.maxH - 1) / (8 * frame.maxH);
     layout.mcusY = (frame.height + 8 * frame.maxV - 1) / (8 * frame.maxV);
     layout.mcuCount = int64_t(layout.mcusX) * layout.mcusY;
     layout.blocksPerMcu = 0;
     for (int c = 0; c < frame.componentCount; ++c) {
         const JpegComponent& component = frame.components[std::size_t(c)];
-        const int stride = layout.mcusX * component.h;
+        const int scale = component.scale;
+        const int stride = layout.mcusX * component.h * scale;
         planes.stride[std::size_t(c)] = stride;
-        planes.samples[std::size_t(c)].assign(std::size_t(stride) * layout.mcusY * component.v, 0);
+        planes.samples[std::size_t(c)].assign(
+            std::size_t(stride) * layout.mcusY * component.v * scale, 0);
         for (int y = 0; y < component.v; ++y) {
             for (int x = 0; x < component.h; ++x) {
                 layout.slotComponent[std::size_t(layout.blocksPerMcu)] = uint8_t(c);
-                layout.slotOffset[std::size_t(layout.blocksPerMcu)] = y * stride + x;
+                layout.slotOffset[std::size_t(layout.blocksPerMcu)] =
+                    y * scale * stride + x * scale;
                 ++layout.blocksPerMcu;
+                layout.quarterBlocksPerMcu += scale == 2;
             }
         }
     }
-    return true;
 }
 
 } // namespace

@@ -10,9 +10,10 @@
 
 namespace quillane {
 
-// One sample per block for each component: the block's DC value decoded and turned into a
-// sample as an eighth-scale decode does (a 1x1 inverse DCT). A component's plane has
-// MCUs-across x h columns and MCUs-down x v rows (MCU padding included).
+// The samples of each component at an eighth of the picture's size: one per block from its
+// DC value (a 1x1 inverse DCT), or 2x2 per block from the lowest coefficients where the
+// component's scale is 2. A component's plane has MCUs-across x h x scale columns and
+// MCUs-down x v x scale rows (MCU padding included).
 struct JpegDcPlanes {
     std::array<std::vector<uint8_t>, 3> samples;
     std::array<int, 3> stride{};

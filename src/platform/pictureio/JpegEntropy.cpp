@@ -25,7 +25,7 @@ JpegBitReader JpegBitReader::refilled(JpegBitReader r) {
 bool JpegHuffmanTable::build(const JpegHuffmanSpec& spec, bool dc) {
     constexpr int lookupSize = 1 << kJpegLookupBits;
     // First each short code alone: its length and value at every lookup it begins.
-    std::array<uint16_t, lookupSize> single{};
+    single.fill(0);
     m_values = spec.values;
     int32_t code = 0;
     int index = 0;

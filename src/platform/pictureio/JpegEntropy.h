@@ -102,6 +102,18 @@ public:
     // the end of the block). 0 where the first code is longer than the lookup.
     std::array<uint32_t, 1 << kJpegLookupBits> fast{};
 
+    // Each short code alone: bits 0-7 its length, bits 8-15 its symbol; 0 for longer codes.
+    std::array<uint16_t, 1 << kJpegLookupBits> single{};
+
+    // The symbol of the code at the reader, consumed; -1 for no code.
+    int symbol(JpegBitReader& reader) const {
+        if (const uint16_t entry = single[reader.peek(kJpegLookupBits)]) {
+            reader.skip(entry & 0xFF);
+            return entry >> 8;
+        }
+        return slowSymbol(reader);
+    }
+
     // The symbol of a longer code at the reader, consumed; -1 for no code.
     int slowSymbol(JpegBitReader& reader) const {
         const uint32_t bits = reader.peek(16);
@@ -129,20 +141,11 @@ inline int extendJpegValue(uint32_t bits, int size) {
 }
 
 namespace detail {
-// The block reading of skipJpegBlock on a reader of its own.
-[[gnu::always_inline]] inline bool skipJpegBlockWith(JpegBitReader& reader,
-                                                     const JpegHuffmanTable& dcTable,
-                                                     const JpegHuffmanTable& acTable, int& dc) {
-    reader.fill();
-    int size;
-    if (const uint32_t entry = dcTable.fast[reader.peek(kJpegLookupBits)]) {
-        reader.skip(int(entry & 0xFF));
-        size = int(entry >> 8);
-    } else if ((size = dcTable.slowSymbol(reader)) < 0) {
-        return false;
-    }
-    dc = size ? extendJpegValue(reader.take(size), size) : 0;
-    for (int k = 1;;) {
+
+// Steps over a block's AC coefficients from index `k` on.
+[[gnu::always_inline]] inline bool skipJpegAc(JpegBitReader& reader,
+                                              const JpegHuffmanTable& acTable, int k) {
+    for (;;) {
         reader.fill();
         const uint32_t entry = acTable.fast[reader.peek(kJpegLookupBits)];
         int advance;
@@ -173,6 +176,50 @@ namespace detail {
             return k == 64;
     }
 }
+
+[[gnu::always_inline]] inline bool readJpegDc(JpegBitReader& reader,
+                                              const JpegHuffmanTable& dcTable, int& dc) {
+    reader.fill();
+    int size;
+    if (const uint32_t entry = dcTable.fast[reader.peek(kJpegLookupBits)]) {
+        reader.skip(int(entry & 0xFF));
+        size = int(entry >> 8);
+    } else if ((size = dcTable.slowSymbol(reader)) < 0) {
+        return false;
+    }
+    dc = size ? extendJpegValue(reader.take(size), size) : 0;
+    return true;
+}
+
+// Reads the values of the AC coefficients at zigzag 1, 2 and 4 into `low` (zero when
+// absent) and steps over the rest.
+inline bool readLowJpegAc(JpegBitReader& reader, const JpegHuffmanTable& acTable,
+                          std::array<int16_t, 3>& low) {
+    low = {};
+    int k = 1;
+    while (k <= 4) {
+        reader.fill();
+        const int symbol = acTable.symbol(reader);
+        if (symbol < 0)
+            return false;
+        const int run = symbol >> 4, bits = symbol & 15;
+        if (bits == 0) {
+            if (run != 15)
+                return true; // the end of the block
+            k += 16;
+            continue;
+        }
+        k += run;
+        if (k > 63)
+            return false;
+        const int value = extendJpegValue(reader.take(bits), bits);
+        if (k == 1 || k == 2 || k == 4)
+            low[std::size_t(k == 4 ? 2 : k - 1)] = int16_t(value);
+        ++k;
+    }
+    return k >= 64 ? k == 64 : skipJpegAc(reader, acTable, k);
+}
+
 } // namespace detail
 
 // Reads one block: its DC difference into `dc`, its AC coefficients stepped over. False for
@@ -180,7 +227,18 @@ namespace detail {
 inline bool skipJpegBlock(JpegBitReader& state, const JpegHuffmanTable& dcTable,
                           const JpegHuffmanTable& acTable, int& dc) {
     JpegBitReader reader = state; // a copy the compiler can keep in registers
-    const bool sound = detail::skipJpegBlockWith(reader, dcTable, acTable, dc);
+    const bool sound =
+        detail::readJpegDc(reader, dcTable, dc) && detail::skipJpegAc(reader, acTable, 1);
+    state = reader;
+    return sound;
+}
+
+// The same, with the values of the three lowest AC coefficients (zigzag 1, 2 and 4).
+inline bool skipJpegBlock(JpegBitReader& state, const JpegHuffmanTable& dcTable,
+                          const JpegHuffmanTable& acTable, int& dc, std::array<int16_t, 3>& low) {
+    JpegBitReader reader = state;
+    const bool sound =
+        detail::readJpegDc(reader, dcTable, dc) && detail::readLowJpegAc(reader, acTable, low);
     state = reader;
     return sound;
 }

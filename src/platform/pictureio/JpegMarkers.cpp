@@ -28,9 +28,9 @@ bool readFrameHeader(const uchar* seg, std::size_t length, JpegFrame& frame) {
         component.id = c[0];
         component.h = c[1] >> 4;
         component.v = c[1] & 15;
-        component.dcQuant = c[2]; // the table number until the scan resolves it
+        component.quantTable = c[2];
         if (component.h < 1 || component.h > 2 || component.v < 1 || component.v > 2 ||
-            component.dcQuant > 3)
+            component.quantTable > 3)
             return false;
         frame.maxH = std::max(frame.maxH, component.h);
         frame.maxV = std::max(frame.maxV, component.v);
@@ -39,6 +39,10 @@ bool readFrameHeader(const uchar* seg, std::size_t length, JpegFrame& frame) {
     if (frame.componentCount == 1) {
         frame.components[0].h = frame.components[0].v = 1;
         frame.maxH = frame.maxV = 1;
+    }
+    for (int i = 0; i < frame.componentCount; ++i) {
+        JpegComponent& component = frame.components[i];
+        component.scale = 2 * component.h == frame.maxH && 2 * component.v == frame.maxV ? 2 : 1;
     }
     return true;
 }
@@ -67,20 +71,24 @@ bool readHuffmanTables(const uchar* seg, std::size_t length, JpegFrame& frame) {
     return true;
 }
 
-bool readQuantTables(const uchar* seg, std::size_t length, std::array<int, 4>& dcQuant) {
+// The first entries of each table the file defines (an empty table's first is -1).
+using QuantTables = std::array<std::array<int, 5>, 4>;
+
+bool readQuantTables(const uchar* seg, std::size_t length, QuantTables& tables) {
     while (length > 0) {
         const int precision = seg[0] >> 4, id = seg[0] & 15;
         const std::size_t entry = precision == 0 ? 64 : 128;
         if (precision > 1 || id > 3 || length < 1 + entry)
             return false;
-        dcQuant[id] = precision == 0 ? seg[1] : bigEndian16(seg + 1);
+        for (int i = 0; i < 5; ++i)
+            tables[id][i] = precision == 0 ? seg[1 + i] : bigEndian16(seg + 1 + 2 * i);
         seg += 1 + entry;
         length -= 1 + entry;
     }
     return true;
 }
 
-bool readScanHeader(const uchar* seg, std::size_t length, const std::array<int, 4>& dcQuant,
+bool readScanHeader(const uchar* seg, std::size_t length, const QuantTables& quant,
                     JpegFrame& frame) {
     const int count = length > 0 ? seg[0] : 0;
     // One scan with every component, in frame order (the order of blocks in an MCU).
@@ -93,9 +101,9 @@ bool readScanHeader(const uchar* seg, std::size_t length, const std::array<int, 
         component.acTable = c[1] & 15;
         if (c[0] != component.id || component.dcTable > 3 || component.acTable > 3 ||
             !frame.dcTables[component.dcTable].defined ||
-            !frame.acTables[component.acTable].defined || dcQuant[component.dcQuant] < 0)
+            !frame.acTables[component.acTable].defined || quant[component.quantTable][0] < 0)
             return false;
-        component.dcQuant = dcQuant[component.dcQuant];
+        component.quant = quant[component.quantTable];
     }
     const uchar* spectral = seg + 1 + 2 * count;
     return spectral[0] == 0 && spectral[1] == 63 && spectral[2] == 0;
@@ -120,7 +128,9 @@ JpegColours colourModel(const JpegFrame& frame, bool jfif, int adobeTransform) {
 bool readJpegFrame(const uchar* data, std::size_t size, JpegFrame& frame) {
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return false;
-    std::array<int, 4> dcQuant{-1, -1, -1, -1};
+    QuantTables quant;
+    for (auto& table : quant)
+        table.fill(-1);
     bool sawFrame = false, jfif = false;
     int adobeTransform = -1;
     std::size_t pos = 2;
@@ -150,7 +160,7 @@ bool readJpegFrame(const uchar* data, std::size_t size, JpegFrame& frame) {
                 return false;
             break;
         case 0xDB:
-            if (!readQuantTables(seg, segLength, dcQuant))
+            if (!readQuantTables(seg, segLength, quant))
                 return false;
             break;
         case 0xDD:
@@ -159,7 +169,7 @@ bool readJpegFrame(const uchar* data, std::size_t size, JpegFrame& frame) {
             frame.restartInterval = bigEndian16(seg);
             break;
         case 0xDA:
-            if (!sawFrame || !readScanHeader(seg, segLength, dcQuant, frame))
+            if (!sawFrame || !readScanHeader(seg, segLength, quant, frame))
                 return false;
             frame.colours = colourModel(frame, jfif, adobeTransform);
             frame.scanStart = pos + length;

@@ -20,8 +20,14 @@ struct JpegHuffmanSpec {
 struct JpegComponent {
     int id = 0;
     int h = 1, v = 1; // sampling factors
-    int dcQuant = 1;  // the first entry of its quantisation table
+    // The first entries of its quantisation table, in the file's (zigzag) order: the DC
+    // value's, then those of the three lowest AC coefficients (zigzag 1, 2 and 4).
+    std::array<int, 5> quant{};
+    int quantTable = 0;
     int dcTable = 0, acTable = 0;
+    // Samples per block side at an eighth: 2 for chroma halved both ways, which libjpeg
+    // decodes at a quarter (a 2x2 inverse DCT) rather than an eighth and repeats; else 1.
+    int scale = 1;
 };
 
 enum class JpegColours { Grey, YCbCr, Rgb };

@@ -119,53 +119,60 @@ private slots:
         QVERIFY(m_dir.isValid());
     }
 
-    // Where libjpeg decodes every component at an eighth too (no chroma halved in both
-    // directions), the draft is its decode to the bit: the same 1x1 inverse DCT, integer
-    // colour conversion and repeated chroma; the rounding of Qt's trim to its size is
-    // done the same way here. Chroma halved both ways is decoded by libjpeg from 2x2 of its
-    // coefficients instead of the DC alone: the draft's chroma is the block's mean there.
+    // Where libjpeg decodes every component at an eighth too (all but chroma halved both
+    // ways), the draft is its decode to the bit: the same 1x1 inverse DCT, integer colour
+    // conversion and repeated chroma. Chroma halved both ways libjpeg decodes at a quarter,
+    // with a 2x2 inverse DCT of the odd coefficients 1, 3, 5 and 7 of each direction; the
+    // draft leaves out 3, 5 and 7, which a photo's smooth chroma hardly has (a picture noisy
+    // in every channel has them: its bound shows how far that goes). Qt trims its decode to
+    // the size asked for by scaling it smoothly; the draft is scaled the same way here.
     void matchesQtsEighth_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("photo"); // else noisy in every channel
         QTest::addColumn<int>("largest");
         QTest::addColumn<double>("mean");
         const QStringList q = {QStringLiteral("-quality"), QStringLiteral("90")};
-        QTest::newRow("Qt's writer, 4:2:0") << QSize(256, 192) << QStringList() << 32 << 5.5;
+        QTest::newRow("Qt's writer, 4:2:0") << QSize(256, 192) << QStringList() << true << 3 << 0.3;
         QTest::newRow("Qt's writer, 4:2:0, partial MCUs")
-            << QSize(203, 117) << QStringList() << 32 << 5.5;
-        QTest::newRow("4:4:4, partial blocks")
-            << QSize(201, 99) << (q + QStringList{"-sample", "1x1"}) << 0 << 0.0;
-        QTest::newRow("4:2:2") << QSize(210, 100) << (q + QStringList{"-sample", "2x1"}) << 0
-                               << 0.0;
-        QTest::newRow("4:4:0") << QSize(96, 130) << (q + QStringList{"-sample", "1x2"}) << 0 << 0.0;
-        QTest::newRow("grey") << QSize(99, 64) << (q + QStringList{"-grayscale"}) << 0 << 0.0;
-        QTest::newRow("RGB by the Adobe transform")
-            << QSize(128, 96) << (q + QStringList{"-rgb"}) << 0 << 0.0;
-        QTest::newRow("restart marker every 3 MCUs")
-            << QSize(190, 130) << (q + QStringList{"-sample", "1x1", "-restart", "3B"}) << 0 << 0.0;
+            << QSize(203, 117) << QStringList() << true << 3 << 0.3;
+        QTest::newRow("Qt's writer, 4:2:0, noisy chroma")
+            << QSize(256, 192) << QStringList() << false << 8 << 1.0;
         QTest::newRow("restart marker every row, 4:2:0")
-            << QSize(190, 130) << (q + QStringList{"-restart", "1"}) << 32 << 5.5;
+            << QSize(190, 130) << (q + QStringList{"-restart", "1"}) << true << 3 << 0.3;
+        QTest::newRow("4:4:4, partial blocks")
+            << QSize(201, 99) << (q + QStringList{"-sample", "1x1"}) << false << 0 << 0.0;
+        QTest::newRow("4:2:2") << QSize(210, 100) << (q + QStringList{"-sample", "2x1"}) << false
+                               << 0 << 0.0;
+        QTest::newRow("4:4:0") << QSize(96, 130) << (q + QStringList{"-sample", "1x2"}) << false
+                               << 0 << 0.0;
+        QTest::newRow("grey") << QSize(99, 64) << (q + QStringList{"-grayscale"}) << false << 0
+                              << 0.0;
+        QTest::newRow("RGB by the Adobe transform")
+            << QSize(128, 96) << (q + QStringList{"-rgb"}) << false << 0 << 0.0;
+        QTest::newRow("restart marker every 3 MCUs")
+            << QSize(190, 130) << (q + QStringList{"-sample", "1x1", "-restart", "3B"}) << false
+            << 0 << 0.0;
         QTest::newRow("optimised tables (codes over 12 bits)")
-            << QSize(240, 160) << (q + QStringList{"-optimize", "-sample", "1x1"}) << 0 << 0.0;
-        QTest::newRow("quality 100, 16-bit-free tables")
-            << QSize(120, 80) << QStringList{"-quality", "100", "-sample", "1x1"} << 0 << 0.0;
+            << QSize(240, 160) << (q + QStringList{"-optimize", "-sample", "1x1"}) << false << 0
+            << 0.0;
+        QTest::newRow("quality 100 (every quantiser 1)")
+            << QSize(120, 80) << QStringList{"-quality", "100", "-sample", "1x1"} << false << 0
+            << 0.0;
     }
     void matchesQtsEighth() {
         QFETCH(QSize, size);
         QFETCH(QStringList, options);
+        QFETCH(bool, photo);
         QFETCH(int, largest);
         QFETCH(double, mean);
-        // Where the draft's chroma differs, a photo's (smooth, with luma noise) is compared;
-        // where it must not differ, a picture noisy in every channel.
-        const QImage picture = largest > 0 ? photoPicture(size.width(), size.height(), 11)
-                                           : noisyPicture(size.width(), size.height(), 11);
+        const QImage picture = photo ? photoPicture(size.width(), size.height(), 11)
+                                     : noisyPicture(size.width(), size.height(), 11);
         const QByteArray jpeg = jpegOf(picture, options, QTest::currentDataTag());
         QVERIFY(!jpeg.isEmpty());
         const QImage draft = draftOf(jpeg);
         QCOMPARE(draft.size(), QSize((size.width() + 7) / 8, (size.height() + 7) / 8));
         QCOMPARE(draft.format(), QImage::Format_ARGB32_Premultiplied);
-        // Qt trims its decode to the size asked for by scaling it smoothly: the draft is
-        // scaled the same way, in the same format, for the comparison.
         const QImage qt = qtEighth(jpeg);
         const Difference d =
             differenceOf(draft.convertToFormat(qt.format())
