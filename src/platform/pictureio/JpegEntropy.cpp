@@ -22,18 +22,18 @@ JpegBitReader JpegBitReader::refilled(JpegBitReader r) {
     return r;
 }
 
-bool JpegHuffmanTable::build(const JpegHuffmanSpec& spec, bool dc) {
+bool JpegHuffmanTable::build(const JpegHuffmanCodes& codes, bool dc) {
     constexpr int lookupSize = 1 << kJpegLookupBits;
     // First each short code alone: its length and value at every lookup it begins.
     single.fill(0);
-    m_values = spec.values;
+    m_values = codes.values;
     int32_t code = 0;
     int index = 0;
     for (int length = 1; length <= 16; ++length) {
-        const int count = spec.counts[std::size_t(length)];
+        const int count = codes.counts[std::size_t(length)];
         m_valueOffset[std::size_t(length)] = index - code;
         for (int i = 0; i < count; ++i, ++code, ++index) {
-            const int symbol = spec.values[std::size_t(index)];
+            const int symbol = codes.values[std::size_t(index)];
             if ((dc && symbol > 15) || code >= (int32_t(1) << length))
                 return false; // over-full: no room for this code
             if (length > kJpegLookupBits)

@@ -92,7 +92,7 @@ constexpr int kJpegLookupBits = 12;
 class JpegHuffmanTable {
 public:
     // False for a table that is not a prefix code or, for a DC table, holds a value over 15.
-    bool build(const JpegHuffmanSpec& spec, bool dc);
+    bool build(const JpegHuffmanCodes& codes, bool dc);
 
     // DC: bits 0-7 the code's length, bits 8-15 its value (the difference's bit count).
     // AC: the codes that start within the lookup, read one after another: bits 0-4 the bits

@@ -54,17 +54,17 @@ bool readHuffmanTables(const uchar* seg, std::size_t length, JpegFrame& frame) {
         const int tableClass = seg[0] >> 4, id = seg[0] & 15;
         if (tableClass > 1 || id > 3)
             return false;
-        JpegHuffmanSpec& spec = tableClass == 0 ? frame.dcTables[id] : frame.acTables[id];
+        JpegHuffmanCodes& codes = tableClass == 0 ? frame.dcTables[id] : frame.acTables[id];
         int total = 0;
         for (int len = 1; len <= 16; ++len) {
-            spec.counts[len] = seg[len];
+            codes.counts[len] = seg[len];
             total += seg[len];
         }
         if (total > 256 || length < 17 + std::size_t(total))
             return false;
-        std::memcpy(spec.values.data(), seg + 17, std::size_t(total));
-        spec.valueCount = total;
-        spec.defined = true;
+        std::memcpy(codes.values.data(), seg + 17, std::size_t(total));
+        codes.valueCount = total;
+        codes.defined = true;
         seg += 17 + total;
         length -= 17 + std::size_t(total);
     }

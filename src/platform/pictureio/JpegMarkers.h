@@ -10,7 +10,7 @@ namespace quillane {
 
 // One Huffman table as a file defines it: how many codes of each length 1..16, and their
 // values in code order.
-struct JpegHuffmanSpec {
+struct JpegHuffmanCodes {
     bool defined = false;
     std::array<uint8_t, 17> counts{}; // counts[length], length 1..16
     std::array<uint8_t, 256> values{};
@@ -40,7 +40,7 @@ struct JpegFrame {
     int maxH = 1, maxV = 1;
     JpegColours colours = JpegColours::YCbCr;
     int restartInterval = 0; // MCUs between restart markers, 0 for none
-    std::array<JpegHuffmanSpec, 4> dcTables{}, acTables{};
+    std::array<JpegHuffmanCodes, 4> dcTables{}, acTables{};
     std::size_t scanStart = 0; // offset of the first byte of entropy-coded data
     QByteArray iccProfile;     // the APP2 ICC_PROFILE chunks joined, empty when none
 };
