@@ -130,21 +130,16 @@ std::future<QImage> allocateAside(QSize size, PixelBufferProvider* buffers) {
 }
 
 // The same, the image data inflated as one block: much faster, but only for a sound file.
-// The picture is asked of `target` once the rows are ready; false when it has none.
+// The picture is asked of `target` once the rows are ready; when it has none, nothing is
+// written and the caller, seeing that, decodes otherwise.
 bool decodeWhole(const EncodedBytes& bytes, Kind kind, QSize size,
                  const std::function<QImage&()>& target) {
-    bool written = true;
-    const bool decoded = decodePngRows(
-        bytes.data(), bytes.size(), size.width(), size.height(), bytesPerPixel(kind),
-        [&](int y, const uchar* row) {
-            QImage& picture = target();
-            if (picture.isNull()) {
-                written = false;
-                return;
-            }
-            convertRow(kind, row, reinterpret_cast<QRgb*>(picture.scanLine(y)), size.width());
-        });
-    return decoded && written;
+    return decodePngRows(bytes.data(), bytes.size(), size.width(), size.height(),
+                         bytesPerPixel(kind), [&](int y, const uchar* row) {
+                             if (QImage& picture = target(); !picture.isNull())
+                                 convertRow(kind, row, reinterpret_cast<QRgb*>(picture.scanLine(y)),
+                                            size.width());
+                         });
 }
 
 } // namespace
