@@ -61,9 +61,8 @@ TMain1::~TMain1() {
 // ---- Start-up and close ----
 
 void TMain1::FormCreate(const QStringList& arguments) {
-    // 1. The program's folders under the working folder, made when missing; 2. the shipped
-    // styles that are missing there (after the first paint: finishStartUp); 3. the last
-    // command-line argument; 4. where the link's key and pins are kept (read when needed).
+    // 1. The program's folders under the working folder, made when missing (the shipped styles
+    // after the first paint); 2. the last argument; 3. where the link's key and pins are kept.
     m_folders = ProgramFolders::at(QDir::currentPath());
     for (const QString& folder : {QStringLiteral("Styles"), QStringLiteral("Bmps")})
         m_folders.makeFolder(folder);
@@ -72,10 +71,10 @@ void TMain1::FormCreate(const QStringList& arguments) {
 }
 
 void TMain1::FormShow() {
-    // 1. Defaults, 2. stored options, 3. the link profile's name, 4. the link (after the first
-    // paint), 5. style and start-up picture, 6./7. the catalogue (files it lacks are made after
-    // the first paint), 8. the save dialog's folder.
+    // 1. Defaults, and no decoding in the background yet, 2. stored options, 3. the link profile's
+    // name, 4. style and start-up picture, 5./6. the catalogue, 7. the save dialog's folder.
     m_options = {QStringLiteral("Air.Style"), {}, true, true, 50, 50, 590, 520, {}, {}, {}};
+    m_pictureFiles.holdBackground();
     OpenOptions();
     m_deviceLink->TetheringAppProfile1.setText(
         profileText(m_options.LOCAL_USER, int(m_random.bounded(150))));
@@ -88,9 +87,10 @@ void TMain1::FormShow() {
 }
 
 // What the first picture does not need waits until it is on screen, so that nothing before
-// the first paint waits on a disk flush (or on a key being made, or on the network).
+// the first paint waits on a disk flush (a key, the network) or shares the cores with a decode.
 void TMain1::finishStartUp() {
     m_catalogue->writeHeldFiles();
+    m_pictureFiles.releaseBackground();
     m_optionsStore->makeIfMissing(optionsFilePath());
     installMissingStyles(m_folders.STYLE_PATH);
     connectLink();

@@ -33,6 +33,11 @@ public:
     // cover), a large picture is decoded only as far as that view needs: a draft, whose exact
     // pixels are decoded once it is opened. Memory then holds one large picture, not two.
     PrefetchState prefetch(const QString& path);
+    // Until released, no picture is decoded in the background (nor its helper started) unless
+    // somebody waits for it: the first paint at start-up comes first.
+    void holdBackground() { m_prefetcher.hold(); }
+    void releaseBackground() { m_prefetcher.release(); }
+
     int decodeCount() const { return m_decodes; }
     int prefetchedCount() const { return m_prefetched; }             // reads served by a prefetch
     int decodedAheadCount() const { return m_prefetcher.decodes(); } // prefetches finished

@@ -37,6 +37,10 @@ PicturePrefetcher::PicturePrefetcher(qint64 pixelBudget) : m_pixelBudget(pixelBu
 
 PicturePrefetcher::~PicturePrefetcher() {
     {
+        const std::lock_guard lock(m_gate->mutex);
+        m_gate->owner = nullptr;
+    }
+    {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
         // A picture may take its helper up to the time limit (or hang it): end the helper
@@ -53,6 +57,8 @@ PicturePrefetcher::~PicturePrefetcher() {
 }
 
 QImage PicturePrefetcher::Job::wait() {
+    if (m_gate)
+        m_gate->open();
     std::unique_lock lock(m_mutex);
     m_settled.wait(lock, [this] { return m_done; });
     if (m_failure)
@@ -80,6 +86,7 @@ void PicturePrefetcher::Job::settle(QImage picture, std::exception_ptr failure) 
 }
 
 void PicturePrefetcher::finish(std::shared_ptr<Job> job) {
+    job->m_gate = m_gate; // set before anyone but its maker can wait for it
     {
         const std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
@@ -88,8 +95,31 @@ void PicturePrefetcher::finish(std::shared_ptr<Job> job) {
     m_changed.notify_all();
 }
 
+void PicturePrefetcher::hold() {
+    const std::lock_guard lock(m_mutex);
+    m_held = true;
+}
+
+void PicturePrefetcher::release() {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_held)
+            return;
+        m_held = false;
+        if (!m_jobs.empty() || !m_wanted.isEmpty())
+            startThread();
+    }
+    m_changed.notify_all();
+}
+
+void PicturePrefetcher::Gate::open() {
+    const std::lock_guard lock(mutex);
+    if (owner)
+        owner->release();
+}
+
 void PicturePrefetcher::startThread() {
-    if (!m_thread.joinable())
+    if (!m_thread.joinable() && !m_held)
         m_thread = std::thread([this] { run(); });
 }
 
@@ -167,8 +197,9 @@ void PicturePrefetcher::run() {
     std::unique_lock lock(m_mutex);
     m_loader = &loader;
     for (;;) {
-        m_changed.wait(lock,
-                       [this] { return m_stopping || !m_wanted.isEmpty() || !m_jobs.empty(); });
+        m_changed.wait(lock, [this] {
+            return m_stopping || (!m_held && (!m_wanted.isEmpty() || !m_jobs.empty()));
+        });
         if (m_stopping) {
             m_loader = nullptr;
             return;

@@ -45,8 +45,10 @@ enum class PrefetchState {
 // its own, while the window goes on; the picture is then taken when it is asked for. A newer
 // request replaces one not yet started. The thread and its helper start at the first
 // request and end with the prefetcher, which does not wait for a decode under way: its
-// helper is ended.
+// helper is ended. While it is held, what is asked for waits and no helper is started.
 class PicturePrefetcher {
+    struct Gate;
+
 public:
     explicit PicturePrefetcher(qint64 pixelBudget = kDefaultPixelBudget);
     ~PicturePrefetcher();
@@ -56,6 +58,11 @@ public:
     // Asks for `path` ahead; with a `cover`, at no more than a view of that size needs (a
     // large JPEG then comes as a draft, its exact pixels decoded once it is shown).
     void request(const QString& path, QSize cover = {});
+
+    // Until release(), nothing is decoded and the thread and its helper are not started: a
+    // window's first paint has the cores to itself. Whoever waits for a job releases the hold.
+    void hold();
+    void release();
 
     // One picture to be decoded whole, before any prefetch, in the order asked.
     class Job {
@@ -74,6 +81,7 @@ public:
         void settle(QImage picture, std::exception_ptr failure);
 
         const QString m_path;
+        std::shared_ptr<Gate> m_gate; // the prefetcher's, while it has the job
         std::function<void()> m_whenDone;
         mutable std::mutex m_mutex;
         std::condition_variable m_settled;
@@ -100,6 +108,13 @@ public:
     bool idle() const; // no decode under way nor asked for and still to start
 
 private:
+    // What a job waited for releases its prefetcher through, for as long as that exists.
+    struct Gate {
+        explicit Gate(PicturePrefetcher* prefetcher) : owner(prefetcher) {}
+        std::mutex mutex;
+        PicturePrefetcher* owner;
+        void open();
+    };
     void run();
     void startThread();
     void runJob(PictureLoader& loader, const std::shared_ptr<Job>& job);
@@ -113,6 +128,8 @@ private:
     std::optional<Result> m_done;
     QString m_donePath;
     bool m_stopping = false;
+    bool m_held = false;
+    const std::shared_ptr<Gate> m_gate = std::make_shared<Gate>(this);
     int m_decodes = 0;
     std::deque<std::shared_ptr<Job>> m_jobs;
     PictureLoader* m_loader = nullptr; // the thread's, while it runs

@@ -1,7 +1,8 @@
 // Decoding ahead: the picture comes from the background decode, a newer request replaces an
-// older one, a file changed since is not taken from it, and ending the prefetcher does not
-// wait for a helper that hangs.
+// older one, a file changed since is not taken from it, a hold keeps everything back, and
+// ending the prefetcher does not wait for a helper that hangs.
 #include "PictureTestSupport.h"
+#include "platform/core/FacilityError.h"
 #include "platform/pictureio/PicturePrefetcher.h"
 
 #include <QElapsedTimer>
@@ -108,6 +109,37 @@ private slots:
         QVERIFY(fields.size() > 16);
         QVERIFY2(fields[16].toInt() > before, fields[16].constData());
         QCOMPARE(getpriority(PRIO_PROCESS, 0), before);
+    }
+
+    // Held, it starts no helper and decodes nothing; a job waited for releases it, and a job
+    // still held when the prefetcher ends reports the load error instead of waiting for ever.
+    void aHoldKeepsTheCoresFreeUntilSomebodyWaits() {
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+        QVERIFY(photoPicture(30, 20, 1).save(a));
+        QVERIFY(photoPicture(30, 20, 2).save(b));
+        {
+            PicturePrefetcher prefetcher;
+            prefetcher.hold();
+            prefetcher.request(a);
+            auto job = std::make_shared<PicturePrefetcher::Job>(b);
+            prefetcher.finish(job);
+            QTest::qWait(300);
+            QVERIFY(childProcesses().isEmpty());
+            QCOMPARE(prefetcher.decodes(), 0);
+            QCOMPARE(prefetcher.state(a), PrefetchState::Pending);
+            QCOMPARE(maxChannelDifference(job->wait(), photoPicture(30, 20, 2)), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(prefetcher.decodes() == 1, 10000); // the request too
+            QVERIFY(prefetcher.take(a));
+        }
+        auto orphan = std::make_shared<PicturePrefetcher::Job>(a);
+        {
+            PicturePrefetcher prefetcher;
+            prefetcher.hold();
+            prefetcher.finish(orphan);
+        }
+        QVERIFY(childProcesses().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(FacilityError, orphan->wait());
     }
 
     void endingDoesNotWaitForAHangingHelper() {
