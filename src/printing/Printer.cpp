@@ -1,5 +1,6 @@
 #include "printing/Printer.h"
 #include "platform/core/FacilityError.h"
+#include "printing/CupsSpooler.h"
 
 #include <QDir>
 #include <QPainter>
@@ -9,8 +10,6 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <optional>
-
-#include <cups/cups.h>
 
 namespace quillane {
 
@@ -65,12 +64,7 @@ public:
     void finish() override {
         m_pdf->finish();
         m_file.close();
-        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, m_printerName.toUtf8().constData(),
-                                       QFile::encodeName(m_file.fileName()).constData(),
-                                       m_title.toUtf8().constData(), 0, nullptr);
-        if (job == 0)
-            throw FacilityError(QStringLiteral("Printing on %1 failed (%2).")
-                                    .arg(m_printerName, QString::fromUtf8(cupsLastErrorString())));
+        spoolPdf(m_printerName, m_file.fileName(), m_title);
     }
 
 private:
