@@ -8,7 +8,10 @@
 # viewer reaches the network.
 #   scripts/compare-viewers.sh [quillane-binary]
 # VIEWERS="feh qimgv" limits the other viewers; PICTURES="1000x750" limits the pictures to those
-# whose label contains one of the words.
+# whose label contains one of the words. The probe looks at every PROBE_STEP-th pixel (default 16)
+# of the screen, PROBE_PAUSE seconds apart (default 0.003): looking without a pause kept a core
+# and the X server busy, which on a two-core machine slows most the viewers that decode on two
+# threads. PROBE_STEP=8 PROBE_PAUSE=0 looks as the first version of this script did.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quillane=${1:-${QUILLANE_BIN:-$root/build/src/app/quillane}}
@@ -29,7 +32,8 @@ if [[ ${COMPARE_VIEWERS_INSIDE:-} != 1 ]]; then
         -o DPkg::Lock::Timeout=600 xvfb xauth x11-utils openbox imagemagick python3 "${available[@]}" >&2
     [[ -x $quillane ]] || { echo "no Quillane binary at $quillane (build first)" >&2; exit 1; }
     exec unshare -n env COMPARE_VIEWERS_INSIDE=1 QUILLANE_BIN="$quillane" ROUNDS="$rounds" SETTLE="$settle" \
-        VIEWERS="${VIEWERS:-}" PICTURES="${PICTURES:-}" \
+        VIEWERS="${VIEWERS:-}" PICTURES="${PICTURES:-}" PROBE_STEP="${PROBE_STEP:-16}" \
+        PROBE_PAUSE="${PROBE_PAUSE:-0.003}" \
         bash "${BASH_SOURCE[0]}"
 fi
 
@@ -101,7 +105,8 @@ class XImage(ctypes.Structure):
 
 dpy = x11.XOpenDisplay(None)
 root = x11.XDefaultRootWindow(dpy)
-WIDTH, HEIGHT, STEP = 1280, 800, 8
+WIDTH, HEIGHT = 1280, 800
+STEP, PAUSE = int(os.environ["PROBE_STEP"]), float(os.environ["PROBE_PAUSE"])
 libc = ctypes.CDLL("libc.so.6")
 
 
@@ -149,6 +154,8 @@ def until(condition, limit):
     while time.monotonic() < end:
         if condition():
             return True
+        if PAUSE:
+            time.sleep(PAUSE)
     return False
 
 
@@ -219,7 +226,8 @@ def table(title, values, cell):
         print(f"| {label} | " + " | ".join(cells) + " |")
 
 
-table(f"Launch until the picture is on screen, median of {rounds} rounds (s)", results,
+table(f"Launch until the picture is on screen, median of {rounds} rounds (s); the probe looks at "
+      f"every {STEP}th pixel, {PAUSE * 1000:g} ms apart", results,
       lambda seconds: f"{seconds:.2f} s")
 print()
 table(f"Resident memory (proportional set size) of all the viewer's processes, {settle:g} s "
