@@ -1,71 +1,70 @@
 #include "platform/link/LinkIdentity.h"
+#include "platform/link/CryptoLibrary.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <memory>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rand.h>
-#include <openssl/x509.h>
 
 namespace quillane {
 
 namespace {
 
-template <class T, void (*Free)(T*)> struct Freer {
-    void operator()(T* p) const { Free(p); }
-};
-using Key = std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY, EVP_PKEY_free>>;
-using Certificate = std::unique_ptr<X509, Freer<X509, X509_free>>;
-using Bio = std::unique_ptr<BIO, Freer<BIO, BIO_free_all>>;
+template <class T> using Owned = std::unique_ptr<T, void (*)(T*)>;
 
-QByteArray contents(BIO* bio) {
+QByteArray contents(const CryptoLibrary& c, BIO* bio) {
     char* data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
+    const long size = c.BIO_ctrl(bio, BIO_CTRL_INFO, 0, &data); // BIO_get_mem_data
     return size > 0 ? QByteArray(data, qsizetype(size)) : QByteArray();
 }
 
 // The PEM forms of a new key and of a certificate for it, signed by itself.
 bool makePair(const QUuid& installation, QByteArray& keyPem, QByteArray& certificatePem) {
-    Key key(EVP_EC_gen("P-256"));
-    Certificate certificate(X509_new());
+    const CryptoLibrary* library = cryptoLibrary();
+    if (!library)
+        return false;
+    const CryptoLibrary& c = *library;
+    const Owned<EVP_PKEY> key(c.EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"),
+                              c.EVP_PKEY_free);
+    const Owned<X509> certificate(c.X509_new(), c.X509_free);
     if (!key || !certificate)
         return false;
     unsigned char serial[16];
-    if (RAND_bytes(serial, sizeof serial) != 1)
+    if (c.RAND_bytes(serial, sizeof serial) != 1)
         return false;
     serial[0] &= 0x7f; // a positive serial number
-    BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
+    BIGNUM* number = c.BN_bin2bn(serial, sizeof serial, nullptr);
     const bool serialSet =
-        number && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(certificate.get()));
-    BN_free(number);
+        number && c.BN_to_ASN1_INTEGER(number, c.X509_get_serialNumber(certificate.get()));
+    c.BN_free(number);
     const QByteArray name = installation.toString(QUuid::WithoutBraces).toLatin1();
-    X509_NAME* subject = X509_get_subject_name(certificate.get());
+    X509_NAME* subject = c.X509_get_subject_name(certificate.get());
     const bool ok =
-        serialSet && X509_set_version(certificate.get(), 2) &&
-        X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -24 * 3600) &&
+        serialSet && c.X509_set_version(certificate.get(), 2) &&
+        c.X509_gmtime_adj(c.X509_getm_notBefore(certificate.get()), -24 * 3600) &&
         // An installation keeps its identity: peers pinned it.
-        X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 100L * 365 * 24 * 3600) &&
-        X509_set_pubkey(certificate.get(), key.get()) &&
-        X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("Quillane device link"),
-                                   -1, -1, 0) &&
-        X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>(name.constData()), -1, -1,
-                                   0) &&
-        X509_set_issuer_name(certificate.get(), subject) &&
-        X509_sign(certificate.get(), key.get(), EVP_sha256()) > 0;
+        c.X509_gmtime_adj(c.X509_getm_notAfter(certificate.get()), 100L * 365 * 24 * 3600) &&
+        c.X509_set_pubkey(certificate.get(), key.get()) &&
+        c.X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_ASC,
+                                     reinterpret_cast<const unsigned char*>("Quillane device link"),
+                                     -1, -1, 0) &&
+        c.X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
+                                     reinterpret_cast<const unsigned char*>(name.constData()), -1,
+                                     -1, 0) &&
+        c.X509_set_issuer_name(certificate.get(), subject) &&
+        c.X509_sign(certificate.get(), key.get(), c.EVP_sha256()) > 0;
     if (!ok)
         return false;
-    Bio keyBio(BIO_new(BIO_s_mem())), certificateBio(BIO_new(BIO_s_mem()));
+    const Owned<BIO> keyBio(c.BIO_new(c.BIO_s_mem()), c.BIO_free_all);
+    const Owned<BIO> certificateBio(c.BIO_new(c.BIO_s_mem()), c.BIO_free_all);
     if (!keyBio || !certificateBio ||
-        !PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) ||
-        !PEM_write_bio_X509(certificateBio.get(), certificate.get()))
+        !c.PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr,
+                                    nullptr) ||
+        !c.PEM_write_bio_X509(certificateBio.get(), certificate.get()))
         return false;
-    keyPem = contents(keyBio.get());
-    certificatePem = contents(certificateBio.get());
+    keyPem = contents(c, keyBio.get());
+    certificatePem = contents(c, certificateBio.get());
     return true;
 }
 
