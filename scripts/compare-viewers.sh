@@ -8,10 +8,10 @@
 # viewer reaches the network.
 #   scripts/compare-viewers.sh [quillane-binary]
 # VIEWERS="feh qimgv" limits the other viewers; PICTURES="1000x750" limits the pictures to those
-# whose label contains one of the words. The probe looks at every PROBE_STEP-th pixel (default 16)
-# of the screen, PROBE_PAUSE seconds apart (default 0.003): looking without a pause kept a core
-# and the X server busy, which on a two-core machine slows most the viewers that decode on two
-# threads. PROBE_STEP=8 PROBE_PAUSE=0 looks as the first version of this script did.
+# whose label contains one of the words. The probe looks at every PROBE_STEP-th pixel of the
+# screen (default 8), PROBE_PAUSE seconds apart (default 0: it looks again at once). Looking
+# without a pause keeps a core and the X server busy, which on a two-core machine slows most
+# the viewers that work on two threads; PROBE_STEP=16 PROBE_PAUSE=0.003 leaves them that core.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quillane=${1:-${QUILLANE_BIN:-$root/build/src/app/quillane}}
@@ -32,8 +32,8 @@ if [[ ${COMPARE_VIEWERS_INSIDE:-} != 1 ]]; then
         -o DPkg::Lock::Timeout=600 xvfb xauth x11-utils openbox imagemagick python3 "${available[@]}" >&2
     [[ -x $quillane ]] || { echo "no Quillane binary at $quillane (build first)" >&2; exit 1; }
     exec unshare -n env COMPARE_VIEWERS_INSIDE=1 QUILLANE_BIN="$quillane" ROUNDS="$rounds" SETTLE="$settle" \
-        VIEWERS="${VIEWERS:-}" PICTURES="${PICTURES:-}" PROBE_STEP="${PROBE_STEP:-16}" \
-        PROBE_PAUSE="${PROBE_PAUSE:-0.003}" \
+        VIEWERS="${VIEWERS:-}" PICTURES="${PICTURES:-}" PROBE_STEP="${PROBE_STEP:-8}" \
+        PROBE_PAUSE="${PROBE_PAUSE:-0}" \
         bash "${BASH_SOURCE[0]}"
 fi
 
