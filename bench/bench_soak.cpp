@@ -204,11 +204,17 @@ QUILLANE_BENCH_ON_REQUEST(soak_history) {
     const QString previous = QDir::currentPath();
     // Start-up until the window is drawn, then the History tab chosen until it is drawn.
     struct Run {
-        double startMs, historyMs;
+        double startMs, afterPaintMs, historyMs;
     };
     const auto run = [&](const QString& folder) {
-        Run result{bench::startUntilShownMs(folder, ui), 0};
+        Run result{bench::startUntilShownMs(folder, ui), 0, 0};
+        // The start-up work after the first paint (the history grid's rows among it) is done
+        // before the tab is looked at, as it is long before anyone can click.
         QElapsedTimer timer;
+        timer.start();
+        while (!Main1->hasStartedUp())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        result.afterPaintMs = timer.nsecsElapsed() / 1e6;
         timer.start();
         Main1->TabControl1->setCurrentWidget(Main1->TabItem3);
         Main1->TabControl1->repaint();
@@ -220,12 +226,15 @@ QUILLANE_BENCH_ON_REQUEST(soak_history) {
     };
     run(empty);
     run(full);
-    std::vector<double> emptyStart, fullStart, fewHistory, fullHistory;
+    std::vector<double> emptyStart, fullStart, emptyAfter, fullAfter, fewHistory, fullHistory;
     for (int i = 0; i < 9; ++i) {
-        emptyStart.push_back(run(empty).startMs);
+        const Run none = run(empty);
+        emptyStart.push_back(none.startMs);
+        emptyAfter.push_back(none.afterPaintMs);
         fewHistory.push_back(run(few).historyMs);
         const Run big = run(full);
         fullStart.push_back(big.startMs);
+        fullAfter.push_back(big.afterPaintMs);
         fullHistory.push_back(big.historyMs);
     }
     QDir::setCurrent(previous);
@@ -233,6 +242,10 @@ QUILLANE_BENCH_ON_REQUEST(soak_history) {
     const double fewTabMs = bench::median(fewHistory), fullTabMs = bench::median(fullHistory);
     ctx.value("start-up, empty history", emptyMs, "ms");
     ctx.value("start-up, 1,000,000 history rows", fullMs, "ms");
+    ctx.value("start-up work after the first paint, empty history", bench::median(emptyAfter),
+              "ms");
+    ctx.value("start-up work after the first paint, 1,000,000 history rows",
+              bench::median(fullAfter), "ms");
     ctx.value("first look at the History tab, 10 rows", fewTabMs, "ms");
     ctx.value("first look at the History tab, 1,000,000 rows", fullTabMs, "ms");
     ctx.goal("start-up with 1,000,000 history rows within 1.2 x an empty history",

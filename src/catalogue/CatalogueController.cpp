@@ -143,9 +143,15 @@ void CatalogueController::openFavorites() {
 }
 
 void CatalogueController::openHistory() {
+    const bool wasAttached = m_historyLink->isAttached();
+    if (m_holding)
+        m_historyLink->detach(); // the table opens without filling the grid
     if (!openAtStartUp(*m_history, *m_historyLink, fileName(kHistoryFile)))
         return;
-    if (!m_history->isEmpty())
+    const bool fill = wasAttached || !m_history->isEmpty();
+    if (m_holding)
+        m_historyFillHeld = fill;
+    else if (fill)
         m_historyLink->attach();
 }
 
@@ -167,6 +173,8 @@ void CatalogueController::addFavorite(const QString& path) {
 
 void CatalogueController::writeHeldFiles() {
     m_holding = false;
+    if (std::exchange(m_historyFillHeld, false))
+        m_historyLink->attach();
     for (Table* table : std::exchange(m_missingTables, {})) {
         if (table->isOpen())
             continue; // a command made it meanwhile

@@ -42,7 +42,9 @@ public:
     // A start-up that waits on no disk flush: from holdFileWrites() until writeHeldFiles(), a
     // table whose file is missing is not made yet (its list is new and empty all the same) and
     // history rows wait in memory; writeHeldFiles() makes those files and writes the rows in
-    // their order, as if each had been done at its time.
+    // their order, as if each had been done at its time. The history grid, out of sight on
+    // its tab, is filled then too: Qt sets up an entry for each of its rows, some
+    // milliseconds for a long history, which the first paint does not need.
     void holdFileWrites() { m_holding = true; }
     void writeHeldFiles();
 
@@ -94,6 +96,7 @@ private:
     bool m_holding = false;
     QList<Table*> m_missingTables;        // to be made by writeHeldFiles()
     QList<CatalogueRecord> m_heldHistory; // to be written by writeHeldFiles()
+    bool m_historyFillHeld = false;       // the history grid is filled by writeHeldFiles()
 };
 
 } // namespace quillane

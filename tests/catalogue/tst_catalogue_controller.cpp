@@ -168,7 +168,7 @@ private slots:
 
     // Start-up holds back what would wait on the disk: files that are missing are made, and
     // history rows written, only at writeHeldFiles(), in their order; a list a command needs
-    // meanwhile is made at once.
+    // meanwhile is made at once. The history grid, out of sight, is filled only then too.
     void heldWritesLandAfterStartUp_data() {
         QTest::addColumn<QStringList>("favorites"); // written before start-up; empty: no file
         QTest::addColumn<QStringList>("history");
@@ -195,6 +195,7 @@ private slots:
         QCOMPARE(QFile::exists(historyFile), !history.isEmpty());
         if (!history.isEmpty())
             QCOMPARE(pathsInFile(historyFile), history);
+        QCOMPARE(c.history->model()->rowCount(), 0); // the hidden grid is filled later too
 
         c.controller->writeHeldFiles();
         const QStringList written = history + QStringList{"/p/a.png", "/p/b.png"};
