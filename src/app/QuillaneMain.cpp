@@ -89,8 +89,8 @@ void TMain1::FormShow() {
 // What the first picture does not need waits until it is on screen, so that nothing before
 // the first paint waits on a disk flush (a key, the network) or shares the cores with a decode.
 void TMain1::finishStartUp() {
+    m_pictureFiles.releaseBackground(); // first: nothing below may keep it held
     m_catalogue->writeHeldFiles();
-    m_pictureFiles.releaseBackground();
     m_optionsStore->makeIfMissing(optionsFilePath());
     installMissingStyles(m_folders.STYLE_PATH);
     connectLink();
