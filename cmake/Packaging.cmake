@@ -30,8 +30,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link come from dpkg-shlibdeps (package dpkg-dev); the plugins and
 # drivers that Qt loads at run time are named here: TIFF files, the SQLite driver of the
-# tables, the SVG icon engine.
+# tables, the SVG icon engine; and the libraries the program loads when first needed: CUPS
+# for printing, libcrypto for making the link's key.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, libqt6sql6-sqlite, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-image-formats-plugins, libqt6sql6-sqlite, libqt6svg6, libcups2, libssl3")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)
