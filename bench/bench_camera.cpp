@@ -9,6 +9,7 @@
 #include "app/Program.h"
 #include "app/QuillaneMain.h"
 #include "platform/camera/FrameConversion.h"
+#include "platform/camera/FrameSourceFeed.h"
 #include "platform/camera/TestFrameSource.h"
 
 #include <QApplication>
@@ -97,7 +98,7 @@ struct CameraWindow {
         main = Main1;
         auto fed = std::make_unique<TestFrameSource>();
         source = fed.get();
-        main->CameraCmpnt1->setSource(std::move(fed));
+        main->CameraCmpnt1->setFeed(std::make_unique<FrameSourceFeed>(std::move(fed)));
         main->show();
         bench::waitForStartUp();
         main->CameraBtnClick();
@@ -187,10 +188,9 @@ QUILLANE_BENCH_ON_REQUEST(camera_stream) {
     QElapsedTimer clock;
     std::vector<double> waits;
     int shown = 0;
-    QObject::connect(&m.CameraCmpnt1->source(), &FrameSource::frameArrived, &m,
-                     [&](const QVideoFrame& frame) {
-                         waits.push_back((clock.nsecsElapsed() / 1000 - frame.startTime()) / 1e3);
-                     });
+    QObject::connect(window.source, &FrameSource::frameArrived, &m, [&](const QVideoFrame& frame) {
+        waits.push_back((clock.nsecsElapsed() / 1000 - frame.startTime()) / 1e3);
+    });
     QObject::connect(m.CameraCmpnt1, &CameraComponent::SampleBufferReady, &m, [&] { ++shown; });
     PaintCounter counter;
     m.Image1->installEventFilter(&counter);

@@ -1,52 +1,39 @@
 #include "cameracapture/CameraComponent.h"
 
-#include "platform/camera/FrameConversion.h"
-#include "platform/camera/SystemCameraSource.h"
-
 namespace quillane {
 
-CameraComponent::CameraComponent(QObject* parent) : QObject(parent) {
-    setSource(std::make_unique<SystemCameraSource>());
-}
+CameraComponent::CameraComponent(QObject* parent) : QObject(parent) {}
 
 CameraComponent::~CameraComponent() {
-    m_source->stop();
+    if (m_feed)
+        m_feed->stop();
 }
 
-void CameraComponent::setSource(std::unique_ptr<FrameSource> source) {
-    const bool active = m_source && m_source->isActive();
-    if (m_source)
-        m_source->stop();
-    m_latest = QVideoFrame();
-    m_source = std::move(source);
-    connect(m_source.get(), &FrameSource::frameArrived, this, &CameraComponent::frameArrived);
+void CameraComponent::setFeed(std::unique_ptr<CameraFeed> feed) {
+    const bool active = Active();
+    if (m_feed)
+        m_feed->stop();
+    m_feed = std::move(feed);
+    if (!m_feed)
+        return;
+    m_feed->onFrame([this] { emit SampleBufferReady(); });
     if (active)
-        m_source->start();
+        m_feed->start();
 }
 
 void CameraComponent::setActive(bool active) {
-    if (active) {
-        m_source->start();
-    } else {
-        m_source->stop();
-        m_latest = QVideoFrame(); // let the device have its buffer back
-    }
-}
-
-void CameraComponent::frameArrived(const QVideoFrame& frame) {
-    m_latest = frame;
-    emit SampleBufferReady();
-    m_latest = QVideoFrame();
+    if (active && !m_feed)
+        setFeed(loadSystemCameraFeed());
+    if (!m_feed)
+        return; // no camera module: nothing starts, as without a camera
+    if (active)
+        m_feed->start();
+    else
+        m_feed->stop();
 }
 
 bool CameraComponent::SampleBufferToBitmap(QImage& bitmap) {
-    if (!m_latest.isValid())
-        return false;
-    QImage& buffer = m_buffers.acquire(m_latest.size());
-    if (!convertFrameInto(m_latest, buffer))
-        return false;
-    bitmap = buffer;
-    return true;
+    return m_feed && m_feed->latestFrameInto(bitmap);
 }
 
 } // namespace quillane

@@ -1,30 +1,28 @@
 #pragma once
 
-#include "platform/camera/FrameSource.h"
-#include "platform/pixels/ImageBufferPool.h"
+#include "platform/camera/CameraFeed.h"
 
 #include <QImage>
 #include <QObject>
-#include <QVideoFrame>
 #include <memory>
 
 namespace quillane {
 
-// The camera capture component: captures from a frame source (the system's default camera
+// The camera capture component: captures from a camera feed (the system's default camera
 // unless another is given) while active, and announces each new frame on the user-interface
-// thread. It starts inactive; destroying it stops its device.
+// thread. It starts inactive; destroying it stops its device. The system camera's feed, and
+// with it the camera module, is loaded at the first switch on.
 class CameraComponent : public QObject {
     Q_OBJECT
 public:
     explicit CameraComponent(QObject* parent = nullptr);
     ~CameraComponent() override;
 
-    // Replaces the source (tests feed frames through one); the old one is stopped first and
+    // Replaces the feed (tests feed frames through one); the old one is stopped first and
     // the new one takes over the active state.
-    void setSource(std::unique_ptr<FrameSource> source);
-    FrameSource& source() const { return *m_source; }
+    void setFeed(std::unique_ptr<CameraFeed> feed);
 
-    bool Active() const { return m_source->isActive(); }
+    bool Active() const { return m_feed && m_feed->isActive(); }
     void setActive(bool active);
 
     // Copies the latest frame into bitmap, which takes the frame's width and height. The
@@ -38,11 +36,7 @@ signals:
     void SampleBufferReady();
 
 private:
-    void frameArrived(const QVideoFrame& frame);
-
-    std::unique_ptr<FrameSource> m_source;
-    QVideoFrame m_latest;
-    ImageBufferPool m_buffers;
+    std::unique_ptr<CameraFeed> m_feed;
 };
 
 } // namespace quillane

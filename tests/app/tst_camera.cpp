@@ -2,6 +2,7 @@
 // picture only, and the edits, Undo and Save that follow behave as after any frame.
 #include "AppFixture.h"
 #include "ImageCompare.h"
+#include "platform/camera/FrameSourceFeed.h"
 #include "platform/camera/TestFrameSource.h"
 
 #include <QImageReader>
@@ -27,7 +28,7 @@ struct CameraApp : AppFixture {
     CameraApp() {
         auto fed = std::make_unique<TestFrameSource>();
         source = fed.get();
-        main().CameraCmpnt1->setSource(std::move(fed));
+        main().CameraCmpnt1->setFeed(std::make_unique<FrameSourceFeed>(std::move(fed)));
         loaded = writePicture(path("loaded.png"), 60, 40);
         open(path("loaded.png"));
     }

@@ -2,8 +2,10 @@
 // toggle, frames replacing the picture, late frames, dropped frames.
 #include "ImageCompare.h"
 #include "cameracapture/CameraCapture.h"
+#include "platform/camera/FrameSourceFeed.h"
 #include "platform/camera/TestFrameSource.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -37,7 +39,7 @@ struct Rig {
     Rig() {
         auto fed = std::make_unique<TestFrameSource>();
         source = fed.get();
-        CameraCmpnt1.setSource(std::move(fed));
+        CameraCmpnt1.setFeed(std::make_unique<FrameSourceFeed>(std::move(fed)));
         QObject::connect(&CameraBtn, &QPushButton::clicked, [this] { capture.CameraBtnClick(); });
         QObject::connect(&CameraCmpnt1, &CameraComponent::SampleBufferReady,
                          [this] { capture.CameraCmpnt1SampleBufferReady(); });
@@ -125,6 +127,34 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(rig.host.replacements, 0);
         QCOMPARE(rig.host.picture.size(), QSize(3, 3));
+    }
+
+    // The system camera, and Qt Multimedia with it, comes from the camera module, loaded at the
+    // first switch on and not before. Without a camera on this machine nothing is announced,
+    // and capture switches off and on again.
+    void theSystemCameraIsLoadedAtTheFirstSwitchOn() {
+        const auto moduleLoaded = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("quillane-camera.so");
+        };
+        FakeHost host;
+        QPushButton CameraBtn{QStringLiteral("Camera")};
+        CameraComponent CameraCmpnt1;
+        CameraCapture capture{host, CameraBtn, CameraCmpnt1};
+        QObject::connect(&CameraCmpnt1, &CameraComponent::SampleBufferReady,
+                         [&] { capture.CameraCmpnt1SampleBufferReady(); });
+        QVERIFY(!moduleLoaded());
+        QVERIFY(!CameraCmpnt1.Active());
+        for (int click = 1; click <= 4; ++click) {
+            capture.CameraBtnClick();
+            QVERIFY(moduleLoaded());
+            QCOMPARE(CameraCmpnt1.Active(), click % 2 == 1);
+            QTest::qWait(50);
+        }
+        QCOMPARE(host.replacements, 0);
+        auto feed = loadSystemCameraFeed(); // a second feed from the module already loaded
+        QVERIFY(feed);
+        QVERIFY(!feed->isActive());
     }
 };
 

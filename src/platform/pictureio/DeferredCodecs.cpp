@@ -3,10 +3,8 @@
 // encoders fail, as they do for a damaged file, and the callers report it as such.
 #include "platform/pictureio/CodecModule.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStringList>
-#include <dlfcn.h>
+#include "platform/core/ProgramModule.h"
+
 #include <mutex>
 
 #ifndef QUILLANE_CODECS_BUILD_PATH
@@ -22,31 +20,15 @@ namespace {
 
 constexpr auto kModuleName = "quillane-codecs.so";
 
-// Beside the program, then where an installation keeps it (relative to the program's
-// folder, so that any prefix works), then in the build tree for tests and benchmarks.
-QStringList moduleCandidates() {
-    const QString programFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    return {QDir(programFolder).filePath(QLatin1String(kModuleName)),
-            QDir(programFolder)
-                .filePath(QStringLiteral("../%1/%2")
-                              .arg(QLatin1String(QUILLANE_CODECS_INSTALL_DIR),
-                                   QLatin1String(kModuleName))),
-            QFile::decodeName(QUILLANE_CODECS_BUILD_PATH)};
-}
-
 const CodecModuleTable* loadModule() {
-    for (const QString& candidate : moduleCandidates()) {
-        if (!QFileInfo::exists(candidate))
-            continue;
-        // Kept for the process's life: the decoded pictures' code and data may point into it.
-        void* module = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            qWarning("quillane: %s", dlerror());
-            continue;
-        }
+    for (const QString& candidate : programModuleCandidates(
+             kModuleName, QUILLANE_CODECS_INSTALL_DIR, QUILLANE_CODECS_BUILD_PATH)) {
         using Entry = const CodecModuleTable* (*)();
-        const auto entry = reinterpret_cast<Entry>(dlsym(module, "quillaneCodecModule"));
-        const CodecModuleTable* table = entry ? entry() : nullptr;
+        const auto entry =
+            reinterpret_cast<Entry>(programModuleEntry(candidate, "quillaneCodecModule"));
+        if (!entry)
+            continue;
+        const CodecModuleTable* table = entry();
         if (table && table->size == sizeof(CodecModuleTable))
             return table;
         qWarning("quillane: %s is not this program's codec module", qPrintable(candidate));
