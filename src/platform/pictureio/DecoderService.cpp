@@ -1,7 +1,7 @@
 #include "platform/pictureio/DecoderService.h"
 #include "platform/pictureio/AnimationFrames.h"
 #include "platform/pictureio/DecoderProtocol.h"
-#include "platform/pictureio/MetadataReading.h"
+#include "platform/pictureio/MetadataModule.h"
 #include "platform/pictureio/PictureDecoding.h"
 #include "platform/pictureio/PictureFormats.h"
 #include "platform/pictureio/RawCodec.h"
@@ -223,6 +223,7 @@ void sendPicture(int socket, const QImage& image, QSize fullSize, const SharedBu
 namespace {
 
 void prepareDecoders() {
+    prepareMetadataModule();
     // Creating a reader per format loads its plugin now rather than at the first picture.
     for (const PictureFormat& format : pictureFormats()) {
         if (!format.qtFormat)

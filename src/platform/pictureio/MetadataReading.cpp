@@ -1,4 +1,5 @@
 #include "platform/pictureio/MetadataReading.h"
+#include "platform/pictureio/MetadataModule.h"
 
 #include <QString>
 
@@ -163,6 +164,9 @@ QByteArray xmpPacketOf(Exiv2::XmpData xmp) {
 }
 
 } // namespace
+
+// Where exiv2 is linked in (the module itself, the fuzz targets) there is nothing to load.
+void prepareMetadataModule() {}
 
 PictureMetadata readPictureMetadata(const uchar* data, qsizetype size) {
     PictureMetadata metadata;
