@@ -18,4 +18,24 @@ QStringList programModuleCandidates(const char* fileName, const char* installDir
 // what it made may point into its code.
 void* programModuleEntry(const QString& path, const char* entry);
 
+// The table of functions that a module's entry returns, from the first candidate whose table
+// is of this program's build (its first member, size, is sizeof(Table)); null, after a
+// warning, when there is none.
+template <typename Table>
+const Table* loadProgramModule(const char* fileName, const char* installDir, const char* buildPath,
+                               const char* entry) {
+    for (const QString& candidate : programModuleCandidates(fileName, installDir, buildPath)) {
+        using Entry = const Table* (*)();
+        const auto function = reinterpret_cast<Entry>(programModuleEntry(candidate, entry));
+        if (!function)
+            continue;
+        const Table* table = function();
+        if (table && table->size == sizeof(Table))
+            return table;
+        qWarning("quillane: %s is not of this program's build", qPrintable(candidate));
+    }
+    qWarning("quillane: no module %s found", fileName);
+    return nullptr;
+}
+
 } // namespace quillane

@@ -5,8 +5,6 @@
 
 #include "platform/core/ProgramModule.h"
 
-#include <mutex>
-
 #ifndef QUILLANE_CODECS_BUILD_PATH
 #define QUILLANE_CODECS_BUILD_PATH "quillane-codecs.so"
 #endif
@@ -18,29 +16,11 @@ namespace quillane {
 
 namespace {
 
-constexpr auto kModuleName = "quillane-codecs.so";
-
-const CodecModuleTable* loadModule() {
-    for (const QString& candidate : programModuleCandidates(
-             kModuleName, QUILLANE_CODECS_INSTALL_DIR, QUILLANE_CODECS_BUILD_PATH)) {
-        using Entry = const CodecModuleTable* (*)();
-        const auto entry =
-            reinterpret_cast<Entry>(programModuleEntry(candidate, "quillaneCodecModule"));
-        if (!entry)
-            continue;
-        const CodecModuleTable* table = entry();
-        if (table && table->size == sizeof(CodecModuleTable))
-            return table;
-        qWarning("quillane: %s is not this program's codec module", qPrintable(candidate));
-    }
-    qWarning("quillane: no codec module %s found", kModuleName);
-    return nullptr;
-}
-
+// Loaded at the first call, by whichever thread makes it.
 const CodecModuleTable* module() {
-    static std::once_flag once;
-    static const CodecModuleTable* table = nullptr;
-    std::call_once(once, [] { table = loadModule(); });
+    static const CodecModuleTable* const table =
+        loadProgramModule<CodecModuleTable>("quillane-codecs.so", QUILLANE_CODECS_INSTALL_DIR,
+                                            QUILLANE_CODECS_BUILD_PATH, "quillaneCodecModule");
     return table;
 }
 

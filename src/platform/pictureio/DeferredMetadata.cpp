@@ -5,8 +5,6 @@
 
 #include "platform/core/ProgramModule.h"
 
-#include <mutex>
-
 #ifndef QUILLANE_METADATA_BUILD_PATH
 #define QUILLANE_METADATA_BUILD_PATH "quillane-metadata.so"
 #endif
@@ -18,29 +16,11 @@ namespace quillane {
 
 namespace {
 
-constexpr auto kModuleName = "quillane-metadata.so";
-
-const MetadataModuleTable* loadModule() {
-    for (const QString& candidate : programModuleCandidates(
-             kModuleName, QUILLANE_METADATA_INSTALL_DIR, QUILLANE_METADATA_BUILD_PATH)) {
-        using Entry = const MetadataModuleTable* (*)();
-        const auto entry =
-            reinterpret_cast<Entry>(programModuleEntry(candidate, "quillaneMetadataModule"));
-        if (!entry)
-            continue;
-        const MetadataModuleTable* table = entry();
-        if (table && table->size == sizeof(MetadataModuleTable))
-            return table;
-        qWarning("quillane: %s is not this program's metadata module", qPrintable(candidate));
-    }
-    qWarning("quillane: no metadata module %s found", kModuleName);
-    return nullptr;
-}
-
+// Loaded at the first call, by whichever thread makes it.
 const MetadataModuleTable* module() {
-    static std::once_flag once;
-    static const MetadataModuleTable* table = nullptr;
-    std::call_once(once, [] { table = loadModule(); });
+    static const MetadataModuleTable* const table = loadProgramModule<MetadataModuleTable>(
+        "quillane-metadata.so", QUILLANE_METADATA_INSTALL_DIR, QUILLANE_METADATA_BUILD_PATH,
+        "quillaneMetadataModule");
     return table;
 }
 
