@@ -9,8 +9,8 @@ namespace quillane {
 // Live camera frames as the program sees them, in its own types. The frames' own type, Qt
 // Multimedia and the dozen libraries it loads (PulseAudio and its sound codecs among them)
 // stay in the camera module, quillane-camera.so, loaded at the first capture: loaded at every
-// start, they took about a third of the libraries' start-up for a camera that most sessions
-// never switch on.
+// start, they took about a quarter of the program's start-up before its first line, for a
+// camera that most sessions never switch on.
 class CameraFeed {
 public:
     // Changed with this interface, so that a stale module is refused.
