@@ -13,6 +13,17 @@
 using namespace quillane;
 using namespace quillane::testing;
 
+namespace {
+
+// a.png and b.png, two small pictures (photoPicture seeds 1 and 2) in a folder of their own.
+struct TwoPictures {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+    const bool written = photoPicture(30, 20, 1).save(a) && photoPicture(30, 20, 2).save(b);
+};
+
+} // namespace
+
 class PrefetcherTest : public QObject {
     Q_OBJECT
 private slots:
@@ -22,10 +33,9 @@ private slots:
     }
 
     void takesThePictureDecodedAhead() {
-        QTemporaryDir dir;
-        const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
-        QVERIFY(photoPicture(30, 20, 1).save(a));
-        QVERIFY(photoPicture(30, 20, 2).save(b));
+        const TwoPictures pictures;
+        QVERIFY(pictures.written);
+        const QString &a = pictures.a, &b = pictures.b;
         PicturePrefetcher prefetcher;
         prefetcher.request(a);
         QTRY_VERIFY_WITH_TIMEOUT(prefetcher.decodes() == 1, 10000);
@@ -114,10 +124,9 @@ private slots:
     // Held, it starts no helper and decodes nothing; a job waited for releases it, and a job
     // still held when the prefetcher ends reports the load error instead of waiting for ever.
     void aHoldKeepsTheCoresFreeUntilSomebodyWaits() {
-        QTemporaryDir dir;
-        const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
-        QVERIFY(photoPicture(30, 20, 1).save(a));
-        QVERIFY(photoPicture(30, 20, 2).save(b));
+        const TwoPictures pictures;
+        QVERIFY(pictures.written);
+        const QString &a = pictures.a, &b = pictures.b;
         {
             PicturePrefetcher prefetcher;
             prefetcher.hold();
