@@ -8,7 +8,7 @@ packages=(
   qt6-l10n-tools qt6-tools-dev libgl-dev
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libjxr-dev libjxr-tools libgif-dev libimagequant-dev
-  libavif-dev libheif-dev libjxl-dev libexiv2-dev libraw-dev libtiff-dev libspng-dev libdeflate-dev zlib1g-dev
+  libavif-dev libheif-dev libjxl-dev libexiv2-dev libraw-dev libtiff-dev libspng-dev libdeflate-dev libisal-dev zlib1g-dev
   webp libavif-bin libheif-examples libjxl-tools libraw-bin exiv2 libimage-exiftool-perl
   xvfb xauth openbox fonts-dejavu-core
   gdk-pixbuf-tests checkit-tiff

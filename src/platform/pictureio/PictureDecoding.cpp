@@ -8,6 +8,7 @@
 #include "platform/pictureio/JpegXrCodec.h"
 #include "platform/pictureio/JxlCodec.h"
 #include "platform/pictureio/PictureCodecs.h"
+#include "platform/pictureio/PngCodec.h"
 #include "platform/pictureio/RawCodec.h"
 
 #include <QColorSpace>
@@ -250,6 +251,14 @@ QImage decodePictureReduced(QIODevice& device, const QString& extension, qint64 
         if (!reduced.isNull())
             return reduced;
         if (!device.seek(start)) // the whole picture, as ever, with its own checks
+            return {};
+    }
+    if (format && format->decode == decodePngPicture && !cover.isEmpty()) {
+        const qint64 start = device.pos();
+        QImage reduced = decodeReducedPng(device, pixelBudget, cover, fullSize);
+        if (!reduced.isNull())
+            return reduced;
+        if (!device.seek(start))
             return {};
     }
     if (format && format->decode == decodeRawPicture && !cover.isEmpty()) {

@@ -27,7 +27,8 @@ QImage decodePicture(QIODevice& device, const QString& extension, qint64 pixelBu
 
 // The same for a first look at a picture: a JPEG comes back reduced in its decoder (by
 // eighths of its size) to the smallest size that still fills `cover` when fitted into it,
-// upright, and a camera RAW as its embedded preview reduced likewise; `fullSize` is the whole
+// upright, a large PNG reduced by a whole factor as it is inflated (decodeReducedPng), and a
+// camera RAW as its embedded preview reduced likewise; `fullSize` is the whole
 // picture's size. A picture that cannot be reduced so, or would gain nothing, comes back
 // whole. The budget applies to the whole picture.
 QImage decodePictureReduced(QIODevice& device, const QString& extension, qint64 pixelBudget,

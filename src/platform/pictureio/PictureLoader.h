@@ -38,9 +38,9 @@ public:
     QImage load(int fd, const QString& extension, const QString& name,
                 PictureMetadata* metadata = nullptr);
 
-    // A first look at the picture of `path`: a JPEG comes back reduced (decodePictureReduced)
-    // to the smallest size that still fills `cover` when fitted into it; any other picture
-    // whole. `fullSize` is the whole picture's size. Fails as load() does.
+    // A first look at the picture of `path`: a JPEG, a large PNG or a camera RAW comes back
+    // reduced (decodePictureReduced) to a size that still fills `cover` when fitted into it;
+    // any other picture whole. `fullSize` is the whole picture's size. Fails as load() does.
     QImage loadReduced(const QString& path, QSize cover, QSize& fullSize,
                        PictureMetadata* metadata = nullptr);
 

@@ -5,11 +5,14 @@
 #include "platform/pictureio/PictureCodecs.h"
 #include "platform/pictureio/PngPixels.h"
 #include "platform/pictureio/PngRows.h"
+#include "platform/pictureio/RowReduction.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <memory>
@@ -142,6 +145,49 @@ bool decodeWhole(const EncodedBytes& bytes, Kind kind, QSize size,
                          });
 }
 
+// What the header and the chunks before the pixels say: the kind of PNG decoded here, its
+// size, and whether libspng found them sound (else only its own row decoder, which then
+// fails, and Qt may read the file).
+struct PngLayout {
+    Kind kind = Kind::Other;
+    QSize size;
+    bool soundSoFar = false;
+};
+
+// False for a file this codec leaves to Qt.
+bool readLayout(spng_ctx* ctx, const EncodedBytes& bytes, PngLayout& layout) {
+    if (!ctx || spng_set_png_buffer(ctx, bytes.data(), bytes.size()) != 0)
+        return false;
+    spng_set_crc_action(ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    spng_set_chunk_limits(ctx, kChunkLimit, kChunkLimit);
+    spng_ihdr header{};
+    if (spng_get_ihdr(ctx, &header) != 0)
+        return false;
+    spng_trns transparent{};
+    const int transparency = spng_get_trns(ctx, &transparent);
+    layout.kind = kindOf(header, transparency == 0);
+    if (layout.kind == Kind::Other || header.width > quint32(INT_MAX) ||
+        header.height > quint32(INT_MAX))
+        return false;
+    layout.size = QSize(int(header.width), int(header.height));
+    layout.soundSoFar = transparency == 0 || transparency == SPNG_ECHUNKAVAIL;
+    return true;
+}
+
+// A first look at a PNG is reduced only when it is large: inflating costs the same either
+// way, and a smaller picture's whole decode is soon done and needs no second one.
+constexpr qint64 kWholeUpToPixels = 4'000'000;
+
+// The largest whole factor that still leaves a pixel for each one the picture takes when
+// fitted into `cover`.
+int reductionFactor(QSize size, QSize cover) {
+    const double shown =
+        std::min(double(cover.width()) / size.width(), double(cover.height()) / size.height());
+    if (!(shown > 0) || shown >= 1)
+        return 1;
+    return std::clamp(int(std::floor(1 / shown + 1e-9)), 1, RowReduction::kLargestFactor);
+}
+
 } // namespace
 
 QColorSpace pngColourSpaceAsQtReads(const uchar* data, std::size_t size) {
@@ -199,22 +245,10 @@ QImage decodePngPicture(QIODevice& device, const PictureFormat& format, qint64 p
     {
         const EncodedBytes bytes(device);
         SpngContext spng;
-        if (!spng.ctx || spng_set_png_buffer(spng.ctx, bytes.data(), bytes.size()) != 0)
+        PngLayout layout;
+        if (!readLayout(spng.ctx, bytes, layout))
             return byQt();
-        spng_set_crc_action(spng.ctx, SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
-        spng_set_chunk_limits(spng.ctx, kChunkLimit, kChunkLimit);
-        spng_ihdr header{};
-        if (spng_get_ihdr(spng.ctx, &header) != 0)
-            return byQt();
-        spng_trns transparent{};
-        // Reads the chunks before the pixels: what libspng finds wrong there leaves the file
-        // to its own row decoder (which then fails) and to Qt.
-        const int transparency = spng_get_trns(spng.ctx, &transparent);
-        const Kind kind = kindOf(header, transparency == 0);
-        if (kind == Kind::Other || header.width > quint32(INT_MAX) ||
-            header.height > quint32(INT_MAX))
-            return byQt();
-        const QSize size(int(header.width), int(header.height));
+        const QSize size = layout.size;
         if (!fitsPixelBudget(size, pixelBudget))
             return {}; // refused from the header, before any pixel is allocated
         // A large picture's memory (for the helper, 100 MB of shared pages at 24 MP) is made
@@ -225,16 +259,49 @@ QImage decodePngPicture(QIODevice& device, const PictureFormat& format, qint64 p
                 picture = allocating.get();
             return picture;
         };
-        const bool soundSoFar = transparency == 0 || transparency == SPNG_ECHUNKAVAIL;
-        const bool whole = soundSoFar && decodeWhole(bytes, kind, size, allocated);
+        const bool whole = layout.soundSoFar && decodeWhole(bytes, layout.kind, size, allocated);
         if (allocated().isNull())
             return byQt();
-        if (!whole && !decodeRows(spng.ctx, kind, picture))
+        if (!whole && !decodeRows(spng.ctx, layout.kind, picture))
             return byQt();
         picture.setColorSpace(pngColourSpaceAsQtReads(bytes.data(), bytes.size()));
     }
     picture.setColorSpace(pngColourSpace(picture.colorSpace(), device, start));
     return picture;
+}
+
+QImage decodeReducedPng(QIODevice& device, qint64 pixelBudget, QSize cover, QSize& fullSize) {
+    const qint64 start = device.pos();
+    QImage reduced;
+    QSize size;
+    {
+        const EncodedBytes bytes(device);
+        SpngContext spng;
+        PngLayout layout;
+        if (!readLayout(spng.ctx, bytes, layout) || !layout.soundSoFar)
+            return {};
+        size = layout.size;
+        const int factor = reductionFactor(size, cover);
+        if (!fitsPixelBudget(size, pixelBudget) || factor < 2 ||
+            qint64(size.width()) * size.height() <= kWholeUpToPixels)
+            return {};
+        reduced =
+            QImage(RowReduction::reducedSize(size, factor), QImage::Format_ARGB32_Premultiplied);
+        if (reduced.isNull())
+            return {};
+        RowReduction reduction(size, factor, reduced);
+        std::vector<QRgb> converted(std::size_t(size.width()));
+        if (!streamPngRows(bytes.data(), bytes.size(), size.width(), size.height(),
+                           bytesPerPixel(layout.kind), [&](int y, const uchar* row) {
+                               convertRow(layout.kind, row, converted.data(), size.width());
+                               reduction.addRow(y, converted.data());
+                           }))
+            return {};
+        reduced.setColorSpace(pngColourSpaceAsQtReads(bytes.data(), bytes.size()));
+    }
+    reduced.setColorSpace(pngColourSpace(reduced.colorSpace(), device, start));
+    fullSize = size;
+    return reduced;
 }
 
 } // namespace quillane

@@ -2,7 +2,9 @@
 #include "platform/pictureio/PngUnfilter.h"
 
 #include <QtEndian>
+#include <atomic>
 #include <cstring>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <memory>
 #include <sys/mman.h>
@@ -145,15 +147,95 @@ bool decodePngRows(const uchar* data, std::size_t size, int width, int height, i
     for (int y = 0; y < height; ++y)
         if (rows.data()[std::size_t(y) * stride] > 4)
             return false;
+    // Each row is unfiltered from the one above it, so one core does them in turn; a large
+    // picture's rows are taken, in the same order, on a second core as they are done.
+    std::atomic<int> unfiltered{0};
+    const auto takeRows = [&] {
+        for (int y = 0; y < height; ++y) {
+            for (int done = unfiltered.load(std::memory_order_acquire); done <= y;
+                 done = unfiltered.load(std::memory_order_acquire))
+                unfiltered.wait(done, std::memory_order_acquire);
+            takeRow(y, rows.data() + std::size_t(y) * stride + 1);
+        }
+    };
+    std::thread taking;
+    if (size >= kDataForSecondCore) {
+        try {
+            taking = std::thread(takeRows);
+        } catch (const std::system_error&) {
+        }
+    }
     const std::vector<uchar> zeros(rowBytes, 0);
     const uchar* above = zeros.data();
     for (int y = 0; y < height; ++y) {
         uchar* row = rows.data() + std::size_t(y) * stride;
         unfilterPngRow(row[0], row + 1, above, rowBytes, bytesPerPixel);
-        takeRow(y, row + 1);
         above = row + 1;
+        unfiltered.store(y + 1, std::memory_order_release);
+        unfiltered.notify_one();
     }
+    if (taking.joinable())
+        taking.join();
+    else
+        takeRows();
     return true;
+}
+
+bool streamPngRows(const uchar* data, std::size_t size, int width, int height, int bytesPerPixel,
+                   const std::function<void(int y, const uchar* row)>& takeRow) {
+    if (!data || size < kSignatureBytes || width <= 0 || height <= 0 || bytesPerPixel <= 0)
+        return false;
+    const std::vector<Chunk> chunks = imageDataChunks(data, size);
+    const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel);
+    const std::size_t stride = rowBytes + 1;
+    if (chunks.empty() || stride > UINT32_MAX)
+        return false;
+    // The row being inflated and the one above it; above the first, zeros.
+    std::vector<uchar> twoRows(2 * stride, 0);
+    uchar* row = twoRows.data();
+    uchar* above = twoRows.data() + stride;
+    uchar spare = 0; // where a stream with more than the picture's rows is caught
+    const auto stream = std::make_unique<inflate_state>();
+    isal_inflate_init(stream.get());
+    stream->crc_flag = ISAL_ZLIB; // the zlib header and checksum are checked too
+    stream->next_out = row;
+    stream->avail_out = quint32(stride);
+    int y = 0;
+    // One step of the inflate, and the row it completed if any; false on any fault.
+    const auto step = [&](bool& progress) {
+        const quint32 inBefore = stream->avail_in;
+        const quint32 outBefore = stream->avail_out;
+        if (isal_inflate(stream.get()) != ISAL_DECOMP_OK)
+            return false;
+        progress = stream->avail_in != inBefore || stream->avail_out != outBefore;
+        if (stream->avail_out != 0)
+            return true;
+        if (y == height || row[0] > 4)
+            return false;
+        unfilterPngRow(row[0], row + 1, above + 1, rowBytes, bytesPerPixel);
+        takeRow(y, row + 1);
+        std::swap(row, above);
+        stream->next_out = ++y < height ? row : &spare;
+        stream->avail_out = y < height ? quint32(stride) : 1;
+        return true;
+    };
+    bool progress = true;
+    for (const Chunk& chunk : chunks) {
+        if (libdeflate_crc32(0, chunk.data, chunk.length + 4) !=
+            qFromBigEndian<quint32>(chunk.data + 4 + chunk.length))
+            return false;
+        stream->next_in = const_cast<uchar*>(chunk.data + 4);
+        stream->avail_in = quint32(chunk.length);
+        while (stream->avail_in > 0) {
+            if (stream->block_state == ISAL_BLOCK_FINISH || !step(progress) || !progress)
+                return false; // data after the stream's end, a fault, or a stream that stalls
+        }
+    }
+    // What the inflate holds of the last data still comes out after it.
+    while (stream->block_state != ISAL_BLOCK_FINISH && progress)
+        if (!step(progress))
+            return false;
+    return y == height && stream->block_state == ISAL_BLOCK_FINISH;
 }
 
 } // namespace quillane

@@ -388,8 +388,11 @@ private slots:
             << QSize(3200, 2400);
         QTest::newRow("nothing to gain")
             << "e.jpg" << big << false << QSize(1500, 1200) << big << big;
-        QTest::newRow("a png comes whole")
+        QTest::newRow("a png of a few megapixels comes whole")
             << "f.png" << big << false << QSize(200, 150) << big << big;
+        QTest::newRow("a large png, reduced by a whole factor")
+            << "j.png" << QSize(2400, 1800) << false << QSize(300, 225) << QSize(300, 225)
+            << QSize(2400, 1800);
         QTest::newRow("no cover") << "g.jpg" << big << false << QSize() << big << big;
     }
     void reducedLoad() {

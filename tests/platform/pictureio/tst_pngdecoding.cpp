@@ -5,6 +5,7 @@
 #include "platform/pictureio/PictureCodecs.h"
 #include "platform/pictureio/PictureDecoding.h"
 #include "platform/pictureio/PictureLoader.h"
+#include "platform/pictureio/PngCodec.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -339,6 +340,81 @@ private slots:
         const QByteArray png = pngByQt(QImage::Format_ARGB32); // 61 x 37
         QVERIFY(decodedNow(png, 61 * 37 - 1).isNull());
         QCOMPARE(decodedNow(png, 61 * 37).size(), QSize(61, 37));
+    }
+
+    // A large PNG's first look is reduced by a whole factor as it inflates: each pixel the
+    // rounded mean of the premultiplied pixels it stands for (fewer at the right and bottom),
+    // in the whole picture's colour space. What would gain nothing or is not sound comes back
+    // null, for the whole decode to take over with all its checks.
+    void reducedFirstLook() {
+        // Just over 4 MP, translucent noise; 2101 x 1910 into 300 x 300 is a seventh, leaving
+        // one column and six rows in the last blocks.
+        const HandMadePng source = HandMadePng::noise(2101, 1910, 6, 8, 5);
+        const auto everyFilter = [](int y) { return y % 5; };
+        const QByteArray stream = HandMadePng::zlibStream(source.filtered(everyFilter));
+        const QByteArray png = source.file(stream);
+        const QImage whole = decodedNow(png);
+        QCOMPARE(whole.size(), QSize(2101, 1910));
+        const auto reducedOf = [](QByteArray bytes, QSize cover, QSize& fullSize) {
+            QBuffer device(&bytes);
+            device.open(QIODevice::ReadOnly);
+            return decodeReducedPng(device, kDefaultPixelBudget, cover, fullSize);
+        };
+        QSize fullSize;
+        const QImage reduced = reducedOf(png, QSize(300, 300), fullSize);
+        QCOMPARE(fullSize, whole.size());
+        QCOMPARE(reduced.size(), QSize(301, 273));
+        QCOMPARE(reduced.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(reduced.colorSpace(), whole.colorSpace());
+        for (int by = 0; by < reduced.height(); ++by)
+            for (int bx = 0; bx < reduced.width(); ++bx) {
+                int sums[4] = {};
+                int count = 0;
+                for (int y = by * 7; y < std::min(by * 7 + 7, whole.height()); ++y)
+                    for (int x = bx * 7; x < std::min(bx * 7 + 7, whole.width()); ++x, ++count) {
+                        const QRgb pixel = whole.pixel(x, y);
+                        sums[0] += qAlpha(pixel);
+                        sums[1] += qRed(pixel);
+                        sums[2] += qGreen(pixel);
+                        sums[3] += qBlue(pixel);
+                    }
+                const auto mean = [&](int sum) { return (sum + count / 2) / count; };
+                const QRgb expected =
+                    qRgba(mean(sums[1]), mean(sums[2]), mean(sums[3]), mean(sums[0]));
+                if (reduced.pixel(bx, by) != expected)
+                    QFAIL(qPrintable(QStringLiteral("block %1, %2: %3, not %4")
+                                         .arg(bx)
+                                         .arg(by)
+                                         .arg(reduced.pixel(bx, by), 8, 16)
+                                         .arg(expected, 8, 16)));
+            }
+
+        QByteArray damaged = png;
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
+        QByteArray wrongChecksum = stream;
+        wrongChecksum.back() = char(wrongChecksum.back() ^ 1);
+        const auto claiming = [&](int height) {
+            HandMadePng claimed = source;
+            claimed.height = height;
+            return claimed.file(stream);
+        };
+        const QByteArray badFilter = source.file(
+            HandMadePng::zlibStream(source.filtered([](int y) { return y == 1000 ? 5 : y % 5; })));
+        const QByteArray small = HandMadePng::noise(2000, 2000, 6, 8, 5).file();
+        const std::pair<const char*, std::pair<QByteArray, QSize>> comesWhole[] = {
+            {"fills most of the view", {png, QSize(1500, 1500)}},
+            {"damaged image data", {damaged, QSize(300, 300)}},
+            {"wrong stream checksum", {source.file(wrongChecksum), QSize(300, 300)}},
+            {"a row more than the header says", {claiming(1909), QSize(300, 300)}},
+            {"a row less than the header says", {claiming(1911), QSize(300, 300)}},
+            {"a row with an unknown filter", {badFilter, QSize(300, 300)}},
+            {"4 MP", {small, QSize(300, 300)}},
+        };
+        for (const auto& [name, file] : comesWhole) {
+            QSize untouched(-1, -1);
+            QVERIFY2(reducedOf(file.first, file.second, untouched).isNull(), name);
+            QCOMPARE(untouched, QSize(-1, -1));
+        }
     }
 };
 
