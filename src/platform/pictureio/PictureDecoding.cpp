@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QTransform>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace quillane {
@@ -244,33 +245,26 @@ QImage decodePictureReduced(QIODevice& device, const QString& extension, qint64 
     const auto isJpeg = [](const char* qtFormat) {
         return qtFormat && (qstrcmp(qtFormat, "jpeg") == 0 || qstrcmp(qtFormat, "jpg") == 0);
     };
-    if (format && format->decode == decodeWithQtPlugin && !cover.isEmpty() &&
-        isJpeg(format->qtFormat)) {
+    // The first look smaller than the whole picture that the format can give, if any.
+    std::function<QImage()> reduce;
+    if (format && !cover.isEmpty()) {
+        if (format->decode == decodeWithQtPlugin && isJpeg(format->qtFormat))
+            reduce = [&] {
+                return decodeReducedJpeg(device, extension, pixelBudget, cover, fullSize);
+            };
+        else if (format->decode == decodePngPicture)
+            reduce = [&] { return decodeReducedPng(device, pixelBudget, cover, fullSize); };
+        else if (format->decode == decodeRawPicture)
+            reduce = [&] {
+                const EncodedBytes bytes(device);
+                return decodeRawPreview(bytes.data(), bytes.size(), pixelBudget, cover, fullSize);
+            };
+    }
+    if (reduce) {
         const qint64 start = device.pos();
-        QImage reduced = decodeReducedJpeg(device, extension, pixelBudget, cover, fullSize);
-        if (!reduced.isNull())
+        if (QImage reduced = reduce(); !reduced.isNull())
             return reduced;
         if (!device.seek(start)) // the whole picture, as ever, with its own checks
-            return {};
-    }
-    if (format && format->decode == decodePngPicture && !cover.isEmpty()) {
-        const qint64 start = device.pos();
-        QImage reduced = decodeReducedPng(device, pixelBudget, cover, fullSize);
-        if (!reduced.isNull())
-            return reduced;
-        if (!device.seek(start))
-            return {};
-    }
-    if (format && format->decode == decodeRawPicture && !cover.isEmpty()) {
-        const qint64 start = device.pos();
-        QImage preview;
-        {
-            const EncodedBytes bytes(device);
-            preview = decodeRawPreview(bytes.data(), bytes.size(), pixelBudget, cover, fullSize);
-        }
-        if (!preview.isNull())
-            return preview;
-        if (!device.seek(start))
             return {};
     }
     QImage whole = decodePicture(device, extension, pixelBudget, buffers);
