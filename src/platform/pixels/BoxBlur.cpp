@@ -17,8 +17,8 @@ namespace {
 // The cross is the sum of two one-dimensional filters: the pixel itself with 4 / 16 plus the
 // three samples either side along the row, and the three samples either side along the
 // column. A sample between two pixels is split between them by linear interpolation, so each
-// filter becomes a short list of whole-pixel taps, the same for every pixel of the picture.
-std::vector<Tap> crossArm(double step, float centreWeight) {
+// filter becomes a short list of whole-pixel weights, the same for every pixel of the picture.
+std::map<int, double> crossArm(double step, double centreWeight) {
     std::map<int, double> weights;
     if (centreWeight > 0)
         weights[0] = centreWeight;
@@ -29,12 +29,33 @@ std::vector<Tap> crossArm(double step, float centreWeight) {
         weights[int(below)] += (1.0 - fraction) / 16.0;
         weights[int(below) + 1] += fraction / 16.0;
     }
-    std::vector<Tap> taps;
-    for (const auto& [offset, weight] : weights) {
-        if (weight > 1e-7)
-            taps.push_back({offset, float(weight)});
+    return weights;
+}
+
+// Both arms' weights in 1/32768ths, rounded, with the largest one taking up what rounding
+// left over, so that the whole cross adds up to exactly one. Weights that round to nothing
+// are left out.
+void quantiseCross(const std::map<int, double>& row, const std::map<int, double>& column,
+                   std::vector<Tap>& rowTaps, std::vector<Tap>& columnTaps) {
+    int total = 0;
+    auto quantise = [&total](const std::map<int, double>& arm, std::vector<Tap>& taps) {
+        for (const auto& [offset, weight] : arm) {
+            const int units = int(std::lround(weight * BlurWeightOne));
+            if (units > 0)
+                taps.push_back({offset, units});
+            total += std::max(units, 0);
+        }
+    };
+    quantise(row, rowTaps);
+    quantise(column, columnTaps);
+    Tap* largest = &rowTaps.front(); // the centre's, never empty
+    for (std::vector<Tap>* arm : {&rowTaps, &columnTaps}) {
+        for (Tap& tap : *arm) {
+            if (tap.weight > largest->weight)
+                largest = &tap;
+        }
     }
-    return taps;
+    largest->weight += BlurWeightOne - total;
 }
 
 // Channels handled per pass, so that the running sums stay in the first-level cache.
@@ -42,43 +63,27 @@ constexpr int ChunkChannels = 2048;
 
 // Sums a chunk of `count` channels of one output row: the row taps from the padded row
 // (`centre` points at the chunk's first channel there), the column taps from the picture's
-// rows, whose chunk starts are in `columnRows`, and stores the rounded result. Taps are taken
-// two at a time, so that the running sums pass through the registers half as often.
+// rows, whose chunk starts are in `columnRows`, and stores each channel's byte.
 QUILLANE_SIMD_CLONES
-void blurChunk(const float* __restrict centre, const Tap* rowTaps, int rowTapCount,
+void blurChunk(const qint16* __restrict centre, const Tap* rowTaps, int rowTapCount,
                const uchar* const* columnRows, const Tap* columnTaps, int columnTapCount,
-               float* __restrict sums, int count, uchar* __restrict out) {
+               qint16* __restrict sums, int count, uchar* __restrict out) {
     for (int i = 0; i < count; ++i)
-        sums[i] = 0.0f;
-    int t = 0;
-    for (; t + 1 < rowTapCount; t += 2) {
-        const float* __restrict a = centre + rowTaps[t].offset * 4;
-        const float* __restrict b = centre + rowTaps[t + 1].offset * 4;
-        const float wa = rowTaps[t].weight, wb = rowTaps[t + 1].weight;
+        sums[i] = 1 << (BlurWordShift - 1);
+    for (int t = 0; t < rowTapCount; ++t) {
+        const qint16* __restrict from = centre + rowTaps[t].offset * 4;
+        const int weight = rowTaps[t].weight;
         for (int i = 0; i < count; ++i)
-            sums[i] += wa * a[i] + wb * b[i];
+            sums[i] = qint16(sums[i] + blurTerm(from[i], weight));
     }
-    if (t < rowTapCount) {
-        const float* __restrict a = centre + rowTaps[t].offset * 4;
-        const float wa = rowTaps[t].weight;
+    for (int t = 0; t < columnTapCount; ++t) {
+        const uchar* __restrict from = columnRows[t];
+        const int weight = columnTaps[t].weight;
         for (int i = 0; i < count; ++i)
-            sums[i] += wa * a[i];
-    }
-    for (t = 0; t + 1 < columnTapCount; t += 2) {
-        const uchar* __restrict a = columnRows[t];
-        const uchar* __restrict b = columnRows[t + 1];
-        const float wa = columnTaps[t].weight, wb = columnTaps[t + 1].weight;
-        for (int i = 0; i < count; ++i)
-            sums[i] += wa * float(a[i]) + wb * float(b[i]);
-    }
-    if (t < columnTapCount) {
-        const uchar* __restrict a = columnRows[t];
-        const float wa = columnTaps[t].weight;
-        for (int i = 0; i < count; ++i)
-            sums[i] += wa * float(a[i]);
+            sums[i] = qint16(sums[i] + blurTerm(int(from[i]) << BlurWordShift, weight));
     }
     for (int i = 0; i < count; ++i)
-        out[i] = uchar(int(std::min(sums[i] + 0.5f, 255.0f)));
+        out[i] = uchar(std::min(sums[i] >> BlurWordShift, 255));
 }
 
 } // namespace
@@ -91,16 +96,20 @@ int reach(const std::vector<Tap>& taps) {
 }
 
 QUILLANE_SIMD_CLONES
-void padRow(const uchar* row, int width, int margin, float* padded) {
+void padRow(const uchar* row, int width, int margin, qint16* padded) {
     for (int x = 0; x < margin; ++x) {
         for (int c = 0; c < 4; ++c) {
-            padded[x * 4 + c] = row[c];
-            padded[(margin + width + x) * 4 + c] = row[(width - 1) * 4 + c];
+            padded[x * 4 + c] = qint16(row[c] << BlurWordShift);
+            padded[(margin + width + x) * 4 + c] =
+                qint16(row[(width - 1) * 4 + c] << BlurWordShift);
         }
     }
-    float* middle = padded + margin * 4;
+    qint16* middle = padded + margin * 4;
     for (int i = 0; i < width * 4; ++i)
-        middle[i] = row[i];
+        middle[i] = qint16(row[i] << BlurWordShift);
+    qint16* slack = padded + (width + 2 * margin) * 4;
+    for (int i = 0; i < BlurRowSlack; ++i)
+        slack[i] = 0;
 }
 
 void boxBlurInto(const QImage& source, float amount, QImage& target) {
@@ -109,7 +118,12 @@ void boxBlurInto(const QImage& source, float amount, QImage& target) {
 }
 
 int boxBlurReach(double step) {
-    return reach(crossArm(step, 0.0f));
+    int most = 0;
+    for (const auto& [offset, weight] : crossArm(step, 0.0)) {
+        if (weight * BlurWeightOne >= 0.5) // what quantiseCross keeps
+            most = std::max(most, std::abs(offset));
+    }
+    return most;
 }
 
 void boxBlurStepsInto(const QImage& source, double stepAcross, double stepDown, QImage& target) {
@@ -120,8 +134,8 @@ void boxBlurStepsInto(const QImage& source, double stepAcross, double stepDown, 
     }
     const int width = input.width();
     const int height = input.height();
-    const std::vector<Tap> rowTaps = crossArm(stepAcross, 4.0f / 16.0f);
-    const std::vector<Tap> columnTaps = crossArm(stepDown, 0.0f);
+    std::vector<Tap> rowTaps, columnTaps;
+    quantiseCross(crossArm(stepAcross, 4.0 / 16.0), crossArm(stepDown, 0.0), rowTaps, columnTaps);
     const int margin = reach(rowTaps);
     uchar* const targetBits = prepareTargetFor(input, target, input.size());
     const qsizetype targetStride = target.bytesPerLine();
@@ -133,8 +147,8 @@ void boxBlurStepsInto(const QImage& source, double stepAcross, double stepDown, 
     forEachRowBand(
         height, qint64(width) * qint64(rowTaps.size() + columnTaps.size()) / 4,
         [&](int first, int end) {
-            std::vector<float> padded((width + 2 * margin) * 4);
-            std::vector<float> sums(ChunkChannels);
+            std::vector<qint16> padded(size_t(width + 2 * margin) * 4 + BlurRowSlack);
+            std::vector<qint16> sums(ChunkChannels);
             std::vector<const uchar*> columnRows(columnTaps.size());
             for (int y = first; y < end; ++y) {
                 padRow(sourceBits + y * sourceStride, width, margin, padded.data());

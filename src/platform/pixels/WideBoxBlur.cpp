@@ -3,7 +3,6 @@
 #include "platform/pixels/RowBands.h"
 
 #include <algorithm>
-#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -16,73 +15,91 @@ namespace quillane {
 
 namespace {
 
-// Sixteen bytes, or fewer with zeros after them, as sixteen floats.
-__attribute__((target("avx512f"))) inline __m512 columnValues(const uchar* from, int count) {
-    __m128i bytes;
-    if (count == 16) {
-        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    } else {
-        alignas(16) uchar part[16] = {};
-        std::memcpy(part, from, size_t(count));
-        bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
-    }
-    return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
-}
+#define QUILLANE_WIDE_WORDS __attribute__((target("avx512f,avx512bw")))
 
 // GCC 12 takes the intrinsics' deliberately undefined pass-through operands for
 // uninitialised values.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-// Sixteen channels from i on (fewer at the row's end), every tap summed in a register with
-// fused multiply-adds. The last partial vector is masked, so every channel is computed alike.
-__attribute__((target("avx512f"))) inline __m512
-blurVector(const float* centre, const std::vector<Tap>& rowTaps, const uchar* const* columnRows,
-           const std::vector<Tap>& columnTaps, int i, int left) {
-    const __mmask16 lanes = __mmask16((1u << left) - 1u);
-    __m512 sum = _mm512_setzero_ps();
-    for (const Tap& tap : rowTaps)
-        sum = _mm512_fmadd_ps(_mm512_set1_ps(tap.weight),
-                              _mm512_maskz_loadu_ps(lanes, centre + tap.offset * 4 + i), sum);
-    for (size_t t = 0; t < columnTaps.size(); ++t)
-        sum = _mm512_fmadd_ps(_mm512_set1_ps(columnTaps[t].weight),
-                              columnValues(columnRows[t] + i, left), sum);
-    return sum;
+// A tap's weight in every lane, read from memory by the multiply itself: broadcasting it
+// afresh for every vector would take the port that the widening of bytes needs.
+struct alignas(64) LaneWeights {
+    qint16 lanes[32];
+};
+
+std::vector<LaneWeights> laneWeights(const std::vector<Tap>& taps) {
+    std::vector<LaneWeights> weights(taps.size());
+    for (size_t t = 0; t < taps.size(); ++t)
+        std::fill(std::begin(weights[t].lanes), std::end(weights[t].lanes), qint16(taps[t].weight));
+    return weights;
 }
 
-__attribute__((target("avx512f"))) inline void storeRounded(__m512 sum, uchar* out, int left) {
-    const __m512i rounded = _mm512_cvttps_epi32(
-        _mm512_min_ps(_mm512_add_ps(sum, _mm512_set1_ps(0.5f)), _mm512_set1_ps(255.0f)));
-    _mm512_mask_cvtusepi32_storeu_epi8(out, __mmask16((1u << left) - 1u), rounded);
-}
-
-// One output row. Four vectors are summed side by side: each sum is a chain of dependent
-// multiply-adds, and one chain alone would leave the processor waiting on each step.
-__attribute__((target("avx512f"))) void
-blurRow(const float* centre, const std::vector<Tap>& rowTaps, const uchar* const* columnRows,
-        const std::vector<Tap>& columnTaps, int count, uchar* out) {
-    int i = 0;
-    for (; i + 64 <= count; i += 64) {
-        __m512 sums[4] = {_mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps(),
-                          _mm512_setzero_ps()};
-        for (const Tap& tap : rowTaps) {
-            const __m512 weight = _mm512_set1_ps(tap.weight);
-            const float* from = centre + tap.offset * 4 + i;
-            for (int k = 0; k < 4; ++k)
-                sums[k] = _mm512_fmadd_ps(weight, _mm512_loadu_ps(from + 16 * k), sums[k]);
-        }
-        for (size_t t = 0; t < columnTaps.size(); ++t) {
-            const __m512 weight = _mm512_set1_ps(columnTaps[t].weight);
-            for (int k = 0; k < 4; ++k)
-                sums[k] =
-                    _mm512_fmadd_ps(weight, columnValues(columnRows[t] + i + 16 * k, 16), sums[k]);
-        }
-        for (int k = 0; k < 4; ++k)
-            storeRounded(sums[k], out + i + 16 * k, 16);
+// 64 x Groups channels from i on (fewer at the row's end, `lanes` marks them), as vectors of
+// 32 sums of words. A rounding 16-bit multiply computes each tap's term as blurTerm does.
+// Two groups at a time halve the work of walking the taps.
+template <int Groups, bool Tail>
+QUILLANE_WIDE_WORDS inline void
+blurVectors(const qint16* centre, const Tap* rowTaps, const LaneWeights* rowWeights,
+            int rowTapCount, const uchar* const* columnRows, const LaneWeights* columnWeights,
+            int columnTapCount, int i, __mmask64 lanes, __m512i (&sums)[2 * Groups]) {
+#pragma GCC unroll 4
+    for (int k = 0; k < 2 * Groups; ++k)
+        sums[k] = _mm512_set1_epi16(1 << (BlurWordShift - 1));
+    for (int t = 0; t < rowTapCount; ++t) {
+        // The padded row has slack after it, so reading a whole vector there is safe.
+        const qint16* from = centre + rowTaps[t].offset * 4 + i;
+        const __m512i weight = _mm512_load_si512(rowWeights[t].lanes);
+#pragma GCC unroll 4
+        for (int k = 0; k < 2 * Groups; ++k)
+            sums[k] = _mm512_add_epi16(
+                sums[k], _mm512_mulhrs_epi16(_mm512_loadu_si512(from + 32 * k), weight));
     }
-    for (; i < count; i += 16) {
-        const int left = std::min(16, count - i);
-        storeRounded(blurVector(centre, rowTaps, columnRows, columnTaps, i, left), out + i, left);
+    for (int t = 0; t < columnTapCount; ++t) {
+        const uchar* from = columnRows[t] + i;
+        const __m512i weight = _mm512_load_si512(columnWeights[t].lanes);
+#pragma GCC unroll 4
+        for (int k = 0; k < 2 * Groups; ++k) {
+            __m256i bytes;
+            if constexpr (Tail)
+                bytes = k == 0 ? _mm512_castsi512_si256(_mm512_maskz_loadu_epi8(lanes, from))
+                               : _mm512_extracti64x4_epi64(_mm512_maskz_loadu_epi8(lanes, from), 1);
+            else
+                bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * k));
+            const __m512i words = _mm512_slli_epi16(_mm512_cvtepu8_epi16(bytes), BlurWordShift);
+            sums[k] = _mm512_add_epi16(sums[k], _mm512_mulhrs_epi16(words, weight));
+        }
+    }
+}
+
+// The bytes of two vectors of sums, in channel order (packing works within 128-bit lanes).
+QUILLANE_WIDE_WORDS inline __m512i channelBytes(__m512i low, __m512i high) {
+    const __m512i packed = _mm512_packus_epi16(_mm512_srli_epi16(low, BlurWordShift),
+                                               _mm512_srli_epi16(high, BlurWordShift));
+    return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), packed);
+}
+
+// One output row, each sum held in a register while all its taps are added.
+QUILLANE_WIDE_WORDS void blurRow(const qint16* centre, const std::vector<Tap>& rowTaps,
+                                 const std::vector<LaneWeights>& rowWeights,
+                                 const uchar* const* columnRows,
+                                 const std::vector<LaneWeights>& columnWeights, int count,
+                                 uchar* out) {
+    const int rowTapCount = int(rowTaps.size()), columnTapCount = int(columnWeights.size());
+    int i = 0;
+    for (; i + 128 <= count; i += 128) {
+        __m512i sums[4];
+        blurVectors<2, false>(centre, rowTaps.data(), rowWeights.data(), rowTapCount, columnRows,
+                              columnWeights.data(), columnTapCount, i, ~__mmask64(0), sums);
+        _mm512_storeu_si512(out + i, channelBytes(sums[0], sums[1]));
+        _mm512_storeu_si512(out + i + 64, channelBytes(sums[2], sums[3]));
+    }
+    for (; i < count; i += 64) {
+        const __mmask64 lanes = count - i >= 64 ? ~__mmask64(0) : (__mmask64(1) << (count - i)) - 1;
+        __m512i sums[2];
+        blurVectors<1, true>(centre, rowTaps.data(), rowWeights.data(), rowTapCount, columnRows,
+                             columnWeights.data(), columnTapCount, i, lanes, sums);
+        _mm512_mask_storeu_epi8(out + i, lanes, channelBytes(sums[0], sums[1]));
     }
 }
 
@@ -92,18 +109,20 @@ blurRow(const float* centre, const std::vector<Tap>& rowTaps, const uchar* const
 
 bool wideBoxBlur(const QImage& input, const std::vector<Tap>& rowTaps,
                  const std::vector<Tap>& columnTaps, uchar* targetBits, qsizetype targetStride) {
-    if (!hasWideVectors())
+    if (!hasWideWords())
         return false;
     const int width = input.width();
     const int height = input.height();
     const int margin = reach(rowTaps);
     const uchar* const sourceBits = input.constBits();
     const qsizetype sourceStride = input.bytesPerLine();
-    // The column taps read the picture's bytes where they are: rows widened to floats would
-    // take four times the room in the caches, and cost more in waiting than they save.
+    const std::vector<LaneWeights> rowWeights = laneWeights(rowTaps);
+    const std::vector<LaneWeights> columnWeights = laneWeights(columnTaps);
+    // The column taps read the picture's bytes where they are: rows widened to words would
+    // take twice the room in the caches, for a conversion that costs little.
     forEachRowBand(height, qint64(width) * qint64(rowTaps.size() + columnTaps.size()) / 4,
                    [&](int first, int end) {
-                       std::vector<float> padded(size_t(width + 2 * margin) * 4);
+                       std::vector<qint16> padded(size_t(width + 2 * margin) * 4 + BlurRowSlack);
                        std::vector<const uchar*> columns(columnTaps.size());
                        for (int y = first; y < end; ++y) {
                            padRow(sourceBits + y * sourceStride, width, margin, padded.data());
@@ -111,8 +130,8 @@ bool wideBoxBlur(const QImage& input, const std::vector<Tap>& rowTaps,
                                columns[t] = sourceBits +
                                             std::clamp(y + columnTaps[t].offset, 0, height - 1) *
                                                 sourceStride;
-                           blurRow(padded.data() + margin * 4, rowTaps, columns.data(), columnTaps,
-                                   width * 4, targetBits + y * targetStride);
+                           blurRow(padded.data() + margin * 4, rowTaps, rowWeights, columns.data(),
+                                   columnWeights, width * 4, targetBits + y * targetStride);
                        }
                    });
     return true;

@@ -3,6 +3,7 @@
 #include "PixelFixtures.h"
 
 #include "platform/core/FacilityError.h"
+#include "platform/pixels/CpuFeatures.h"
 #include "platform/pixels/Filters.h"
 #include "platform/pixels/ToneEffects.h"
 
@@ -312,6 +313,34 @@ private slots:
         const QString difference = compareWithin(
             runFilter("BoxBlur", "BlurAmount", amount, picture), blurReference(picture, amount));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The blur sums whole numbers, so the 512-bit path and the plain loops agree to the bit
+    // (rows whose ends fall inside a vector included), and a flat picture stays flat.
+    void blurSameOnEveryProcessor_data() {
+        QTest::addColumn<float>("amount");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("fractional steps") << 3.3f << QSize(517, 211);
+        QTest::newRow("whole steps") << 1.0f << QSize(1000, 500);
+        QTest::newRow("steps below a pixel") << 0.37f << QSize(77, 301);
+        QTest::newRow("reach beyond the edges") << 10.0f << QSize(23, 19);
+    }
+    void blurSameOnEveryProcessor() {
+        QFETCH(float, amount);
+        QFETCH(QSize, size);
+        const QImage picture = mixedPicture(size.width(), size.height());
+        const QImage fast = runFilter("BoxBlur", "BlurAmount", amount, picture);
+        setPortablePixels(true);
+        const QImage plain = runFilter("BoxBlur", "BlurAmount", amount, picture);
+        setPortablePixels(false);
+        QCOMPARE(fast, plain);
+
+        for (const QRgb colour :
+             {qRgba(255, 255, 255, 255), qRgba(1, 0, 1, 1), qRgba(90, 90, 30, 128)}) {
+            QImage flat(size, QImage::Format_ARGB32_Premultiplied);
+            flat.fill(colour);
+            QCOMPARE(runFilter("BoxBlur", "BlurAmount", amount, flat), flat);
+        }
     }
 
     void emptyInputGivesEmptyOutput_data() {
