@@ -20,8 +20,9 @@ struct Tap {
     int weight; // 1 .. 32767
 };
 
+// (word * weight + 16384) >> 15, in the form in which compilers recognise the instruction.
 inline int blurTerm(int word, int weight) {
-    return (word * weight + 16384) >> 15;
+    return (((word * weight) >> 14) + 1) >> 1;
 }
 
 // The largest distance of a tap from the pixel.

@@ -61,26 +61,33 @@ void quantiseCross(const std::map<int, double>& row, const std::map<int, double>
 // Channels handled per pass, so that the running sums stay in the first-level cache.
 constexpr int ChunkChannels = 2048;
 
+// One tap's terms added to the sums. Both operands of the multiply must be plain 16-bit
+// values for the vectoriser to use the rounding multiply: words widened from bytes in the
+// same loop are not, so column rows are widened into a buffer of their own first.
+inline void addTerms(const qint16* __restrict words, qint16 weight, qint16* __restrict sums,
+                     int count) {
+    for (int i = 0; i < count; ++i)
+        sums[i] = qint16(sums[i] + blurTerm(words[i], weight));
+}
+
 // Sums a chunk of `count` channels of one output row: the row taps from the padded row
 // (`centre` points at the chunk's first channel there), the column taps from the picture's
-// rows, whose chunk starts are in `columnRows`, and stores each channel's byte.
+// rows, whose chunk starts are in `columnRows`, and stores each channel's byte. `sums` and
+// `words` have room for the chunk.
 QUILLANE_SIMD_CLONES
 void blurChunk(const qint16* __restrict centre, const Tap* rowTaps, int rowTapCount,
                const uchar* const* columnRows, const Tap* columnTaps, int columnTapCount,
-               qint16* __restrict sums, int count, uchar* __restrict out) {
+               qint16* __restrict sums, qint16* __restrict words, int count,
+               uchar* __restrict out) {
     for (int i = 0; i < count; ++i)
         sums[i] = 1 << (BlurWordShift - 1);
-    for (int t = 0; t < rowTapCount; ++t) {
-        const qint16* __restrict from = centre + rowTaps[t].offset * 4;
-        const int weight = rowTaps[t].weight;
-        for (int i = 0; i < count; ++i)
-            sums[i] = qint16(sums[i] + blurTerm(from[i], weight));
-    }
+    for (int t = 0; t < rowTapCount; ++t)
+        addTerms(centre + rowTaps[t].offset * 4, qint16(rowTaps[t].weight), sums, count);
     for (int t = 0; t < columnTapCount; ++t) {
         const uchar* __restrict from = columnRows[t];
-        const int weight = columnTaps[t].weight;
         for (int i = 0; i < count; ++i)
-            sums[i] = qint16(sums[i] + blurTerm(int(from[i]) << BlurWordShift, weight));
+            words[i] = qint16(from[i] << BlurWordShift);
+        addTerms(words, qint16(columnTaps[t].weight), sums, count);
     }
     for (int i = 0; i < count; ++i)
         out[i] = uchar(std::min(sums[i] >> BlurWordShift, 255));
@@ -144,27 +151,28 @@ void boxBlurStepsInto(const QImage& source, double stepAcross, double stepDown, 
     if (wideBoxBlur(input, rowTaps, columnTaps, targetBits, targetStride))
         return;
 
-    forEachRowBand(
-        height, qint64(width) * qint64(rowTaps.size() + columnTaps.size()) / 4,
-        [&](int first, int end) {
-            std::vector<qint16> padded(size_t(width + 2 * margin) * 4 + BlurRowSlack);
-            std::vector<qint16> sums(ChunkChannels);
-            std::vector<const uchar*> columnRows(columnTaps.size());
-            for (int y = first; y < end; ++y) {
-                padRow(sourceBits + y * sourceStride, width, margin, padded.data());
-                uchar* const outRow = targetBits + y * targetStride;
-                for (int start = 0; start < width * 4; start += ChunkChannels) {
-                    const int count = std::min(ChunkChannels, width * 4 - start);
-                    for (size_t t = 0; t < columnTaps.size(); ++t) {
-                        const int row = std::clamp(y + columnTaps[t].offset, 0, height - 1);
-                        columnRows[t] = sourceBits + row * sourceStride + start;
-                    }
-                    blurChunk(padded.data() + margin * 4 + start, rowTaps.data(),
-                              int(rowTaps.size()), columnRows.data(), columnTaps.data(),
-                              int(columnTaps.size()), sums.data(), count, outRow + start);
-                }
-            }
-        });
+    forEachRowBand(height, qint64(width) * qint64(rowTaps.size() + columnTaps.size()) / 4,
+                   [&](int first, int end) {
+                       std::vector<qint16> padded(size_t(width + 2 * margin) * 4 + BlurRowSlack);
+                       std::vector<qint16> sums(ChunkChannels), words(ChunkChannels);
+                       std::vector<const uchar*> columnRows(columnTaps.size());
+                       for (int y = first; y < end; ++y) {
+                           padRow(sourceBits + y * sourceStride, width, margin, padded.data());
+                           uchar* const outRow = targetBits + y * targetStride;
+                           for (int start = 0; start < width * 4; start += ChunkChannels) {
+                               const int count = std::min(ChunkChannels, width * 4 - start);
+                               for (size_t t = 0; t < columnTaps.size(); ++t) {
+                                   const int row =
+                                       std::clamp(y + columnTaps[t].offset, 0, height - 1);
+                                   columnRows[t] = sourceBits + row * sourceStride + start;
+                               }
+                               blurChunk(padded.data() + margin * 4 + start, rowTaps.data(),
+                                         int(rowTaps.size()), columnRows.data(), columnTaps.data(),
+                                         int(columnTaps.size()), sums.data(), words.data(), count,
+                                         outRow + start);
+                           }
+                       }
+                   });
 }
 
 } // namespace quillane
