@@ -20,15 +20,28 @@ struct ProcessedDeleter {
 };
 using ProcessedImage = std::unique_ptr<libraw_processed_image_t, ProcessedDeleter>;
 
+// libraw, with a look at how it would unpack the embedded preview.
+class RawProcessor : public LibRaw {
+public:
+    using LibRaw::LibRaw;
+    // The previews the view can use whose unpacking reads no more than it makes room for: a
+    // JPEG, or rows of 8-bit RGB. libraw 0.20 writes past its buffer when it unpacks some
+    // damaged previews of the other kinds (one of an unknown compression is taken for planar
+    // samples), so those stay packed and the picture comes whole.
+    bool previewSafeToUnpack() const {
+        return write_thumb == &RawProcessor::jpeg_thumb || write_thumb == &RawProcessor::ppm_thumb;
+    }
+};
+
 // A processor with the file opened from memory and its header checked against the budget;
 // null when the data is no RAW libraw knows, or claims too many pixels. libraw's own messages
 // about damaged data stay quiet: the load error says it.
-std::unique_ptr<LibRaw> openWithinBudget(const uchar* data, std::size_t size, qint64 pixelBudget,
-                                         QSize* outputSize = nullptr) {
+std::unique_ptr<RawProcessor> openWithinBudget(const uchar* data, std::size_t size,
+                                               qint64 pixelBudget, QSize* outputSize = nullptr) {
     if (!data || size == 0)
         return {};
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK |
-                                        LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+    auto raw = std::make_unique<RawProcessor>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK |
+                                              LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
     // libraw only reads the buffer it is given.
     if (raw->open_buffer(const_cast<uchar*>(data), size) != LIBRAW_SUCCESS)
         return {};
@@ -127,7 +140,7 @@ QString exposureOf(const libraw_imgother_t& other) {
 
 QImage decodeRaw(const uchar* data, std::size_t size, qint64 pixelBudget,
                  PixelBufferProvider* buffers) {
-    const std::unique_ptr<LibRaw> raw = openWithinBudget(data, size, pixelBudget);
+    const std::unique_ptr<RawProcessor> raw = openWithinBudget(data, size, pixelBudget);
     if (!raw)
         return {};
     libraw_output_params_t& params = raw->imgdata.params;
@@ -165,12 +178,14 @@ QImage decodeRaw(const uchar* data, std::size_t size, qint64 pixelBudget,
 QImage decodeRawPreview(const uchar* data, std::size_t size, qint64 pixelBudget, QSize cover,
                         QSize& fullSize) {
     QSize full;
-    const std::unique_ptr<LibRaw> raw = openWithinBudget(data, size, pixelBudget, &full);
+    const std::unique_ptr<RawProcessor> raw = openWithinBudget(data, size, pixelBudget, &full);
     if (!raw || cover.isEmpty() || full.isEmpty())
         return {};
     const QSize wanted = coveringSize(full, cover).boundedTo(full);
-    if (wanted == full || raw->unpack_thumb() != LIBRAW_SUCCESS)
-        return {}; // the view shows the whole picture: nothing to gain
+    if (wanted == full) // the view shows the whole picture: nothing to gain
+        return {};
+    if (!raw->previewSafeToUnpack() || raw->unpack_thumb() != LIBRAW_SUCCESS)
+        return {};
     const libraw_thumbnail_t& thumbnail = raw->imgdata.thumbnail;
     const int flip = raw->imgdata.sizes.flip;
     // The preview is stored as the sensor sees, like the picture: asked for at the size it
@@ -197,7 +212,7 @@ QImage decodeRawPreview(const uchar* data, std::size_t size, qint64 pixelBudget,
 
 void completeRawMetadata(const uchar* data, std::size_t size, PictureMetadata& metadata) {
     // Reading the header only: no pixel is unpacked, so no budget is at stake.
-    const std::unique_ptr<LibRaw> raw =
+    const std::unique_ptr<RawProcessor> raw =
         openWithinBudget(data, size, std::numeric_limits<qint64>::max());
     if (!raw)
         return;

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace quillane;
 using namespace quillane::testing;
@@ -54,6 +55,27 @@ QByteArray bytesOf(const QString& path) {
 
 const uchar* data(const QByteArray& bytes) {
     return reinterpret_cast<const uchar*>(bytes.constData());
+}
+
+// Damages the entry of `tag` in the first IFD of a little-endian TIFF: its count and value
+// replaced. False when there is no such entry.
+bool damageFirstIfdEntry(QByteArray& tiff, quint16 tag, quint32 count, quint32 value) {
+    if (tiff.size() < 8 || !tiff.startsWith("II"))
+        return false;
+    const auto at = [&tiff](qsizetype offset) { return tiff.data() + offset; };
+    const qsizetype ifd = qFromLittleEndian<quint32>(at(4));
+    if (ifd + 2 > tiff.size())
+        return false;
+    const int entries = qFromLittleEndian<quint16>(at(ifd));
+    for (int i = 0; i < entries && ifd + 2 + 12 * (i + 1) <= tiff.size(); ++i) {
+        const qsizetype entry = ifd + 2 + 12 * i;
+        if (qFromLittleEndian<quint16>(at(entry)) != tag)
+            continue;
+        qToLittleEndian(count, at(entry + 4));
+        qToLittleEndian(value, at(entry + 8));
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -223,6 +245,29 @@ private slots:
         const int difference = maxChannelDifference(first, scene);
         QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
         QVERIFY(isWhite(cornerPixel(first, markerCorner(orientation))));
+    }
+
+    // A damaged preview entry makes libraw take the preview for planar samples, and libraw
+    // 0.20 unpacks those past the room it makes for them: such a preview is left packed and
+    // the picture comes whole. (The file is also a fuzzing seed, where the address checks
+    // would catch the overflow.)
+    void previewOfAnotherKindLeftPacked() {
+        const QString file = writeDng(QStringLiteral("planar-preview.dng"), DngRecipe());
+        QByteArray bytes = bytesOf(file);
+        QVERIFY(damageFirstIfdEntry(bytes, 259, 0x01000001, 0)); // the preview's compression
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        QCOMPARE(damaged.write(bytes), bytes.size());
+        damaged.close();
+        keepAsFuzzSeed(file);
+
+        QSize fullSize;
+        QVERIFY(decodeRawPreview(data(bytes), std::size_t(bytes.size()), kDefaultPixelBudget,
+                                 QSize(120, 80), fullSize)
+                    .isNull());
+        const QImage first = m_loader->loadReduced(file, QSize(120, 80), fullSize);
+        QCOMPARE(first.size(), QSize(240, 160));
+        QCOMPARE(maxChannelDifference(first, m_loader->load(file)), 0);
     }
 
     // The budget holds the sensor's size as the header states it: one pixel over is refused,
