@@ -22,7 +22,8 @@ viewers=(feh qimgv geeqie eog gthumb gwenview)
 if [[ ${COMPARE_VIEWERS_INSIDE:-} != 1 ]]; then
     available=()
     for viewer in "${viewers[@]}"; do
-        if apt-cache policy "$viewer" | grep -q 'Candidate: [0-9]'; then
+        # grep -q would stop reading early, and apt-cache's broken pipe would fail the pipeline.
+        if apt-cache policy "$viewer" | grep 'Candidate: [0-9]' >/dev/null; then
             available+=("$viewer")
         else
             echo "not in this distribution: $viewer" >&2
