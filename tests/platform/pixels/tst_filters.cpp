@@ -305,35 +305,23 @@ private slots:
         QTest::newRow("wide") << 7.5f << QSize(5000, 1);
         QTest::newRow("tall") << 7.5f << QSize(1, 5000);
         QTest::newRow("several bands") << 1.0f << QSize(900, 700);
+        QTest::newRow("steps below a pixel") << 0.37f << QSize(77, 301);
     }
+    // Also: the blur sums whole numbers, so the 512-bit path and the plain loops agree to the
+    // bit (rows whose ends fall inside a vector included), and a flat picture stays flat.
     void blurFollowsFormula() {
         QFETCH(float, amount);
         QFETCH(QSize, size);
         const QImage picture = mixedPicture(size.width(), size.height());
-        const QString difference = compareWithin(
-            runFilter("BoxBlur", "BlurAmount", amount, picture), blurReference(picture, amount));
+        const QImage blurred = runFilter("BoxBlur", "BlurAmount", amount, picture);
+        const QString difference = compareWithin(blurred, blurReference(picture, amount));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    }
 
-    // The blur sums whole numbers, so the 512-bit path and the plain loops agree to the bit
-    // (rows whose ends fall inside a vector included), and a flat picture stays flat.
-    void blurSameOnEveryProcessor_data() {
-        QTest::addColumn<float>("amount");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("fractional steps") << 3.3f << QSize(517, 211);
-        QTest::newRow("whole steps") << 1.0f << QSize(1000, 500);
-        QTest::newRow("steps below a pixel") << 0.37f << QSize(77, 301);
-        QTest::newRow("reach beyond the edges") << 10.0f << QSize(23, 19);
-    }
-    void blurSameOnEveryProcessor() {
-        QFETCH(float, amount);
-        QFETCH(QSize, size);
-        const QImage picture = mixedPicture(size.width(), size.height());
-        const QImage fast = runFilter("BoxBlur", "BlurAmount", amount, picture);
-        setPortablePixels(true);
-        const QImage plain = runFilter("BoxBlur", "BlurAmount", amount, picture);
-        setPortablePixels(false);
-        QCOMPARE(fast, plain);
+        const bool portableRun = qgetenv("QUILLANE_PORTABLE_PIXELS") == "1";
+        setPortablePixels(!portableRun);
+        const QImage otherWay = runFilter("BoxBlur", "BlurAmount", amount, picture);
+        setPortablePixels(portableRun);
+        QCOMPARE(otherWay, blurred);
 
         for (const QRgb colour :
              {qRgba(255, 255, 255, 255), qRgba(1, 0, 1, 1), qRgba(90, 90, 30, 128)}) {
