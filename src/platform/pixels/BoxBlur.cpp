@@ -32,25 +32,27 @@ std::map<int, double> crossArm(double step, double centreWeight) {
     return weights;
 }
 
-// Both arms' weights in 1/32768ths, rounded, with the largest one taking up what rounding
-// left over, so that the whole cross adds up to exactly one. Weights that round to nothing
-// are left out.
+// One arm's weights in 1/32768ths, rounded; weights that round to nothing are left out.
+std::vector<Tap> quantisedArm(const std::map<int, double>& arm) {
+    std::vector<Tap> taps;
+    for (const auto& [offset, weight] : arm) {
+        if (const int units = int(std::lround(weight * BlurWeightOne)); units > 0)
+            taps.push_back({offset, units});
+    }
+    return taps;
+}
+
+// Both arms quantised, the largest weight taking up what rounding left over, so that the
+// whole cross adds up to exactly one.
 void quantiseCross(const std::map<int, double>& row, const std::map<int, double>& column,
                    std::vector<Tap>& rowTaps, std::vector<Tap>& columnTaps) {
+    rowTaps = quantisedArm(row);
+    columnTaps = quantisedArm(column);
     int total = 0;
-    auto quantise = [&total](const std::map<int, double>& arm, std::vector<Tap>& taps) {
-        for (const auto& [offset, weight] : arm) {
-            const int units = int(std::lround(weight * BlurWeightOne));
-            if (units > 0)
-                taps.push_back({offset, units});
-            total += std::max(units, 0);
-        }
-    };
-    quantise(row, rowTaps);
-    quantise(column, columnTaps);
     Tap* largest = &rowTaps.front(); // the centre's, never empty
     for (std::vector<Tap>* arm : {&rowTaps, &columnTaps}) {
         for (Tap& tap : *arm) {
+            total += tap.weight;
             if (tap.weight > largest->weight)
                 largest = &tap;
         }
@@ -125,12 +127,7 @@ void boxBlurInto(const QImage& source, float amount, QImage& target) {
 }
 
 int boxBlurReach(double step) {
-    int most = 0;
-    for (const auto& [offset, weight] : crossArm(step, 0.0)) {
-        if (weight * BlurWeightOne >= 0.5) // what quantiseCross keeps
-            most = std::max(most, std::abs(offset));
-    }
-    return most;
+    return reach(quantisedArm(crossArm(step, 0.0)));
 }
 
 void boxBlurStepsInto(const QImage& source, double stepAcross, double stepDown, QImage& target) {

@@ -58,14 +58,14 @@ blurVectors(const qint16* centre, const Tap* rowTaps, const LaneWeights* rowWeig
     for (int t = 0; t < columnTapCount; ++t) {
         const uchar* from = columnRows[t] + i;
         const __m512i weight = _mm512_load_si512(columnWeights[t].lanes);
+        // At the row's end, its last bytes once, with nothing read past them.
+        const __m512i tail = Tail ? _mm512_maskz_loadu_epi8(lanes, from) : _mm512_setzero_si512();
 #pragma GCC unroll 4
         for (int k = 0; k < 2 * Groups; ++k) {
-            __m256i bytes;
-            if constexpr (Tail)
-                bytes = k == 0 ? _mm512_castsi512_si256(_mm512_maskz_loadu_epi8(lanes, from))
-                               : _mm512_extracti64x4_epi64(_mm512_maskz_loadu_epi8(lanes, from), 1);
-            else
-                bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * k));
+            const __m256i bytes =
+                !Tail    ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * k))
+                : k == 0 ? _mm512_castsi512_si256(tail)
+                         : _mm512_extracti64x4_epi64(tail, 1);
             const __m512i words = _mm512_slli_epi16(_mm512_cvtepu8_epi16(bytes), BlurWordShift);
             sums[k] = _mm512_add_epi16(sums[k], _mm512_mulhrs_epi16(words, weight));
         }
