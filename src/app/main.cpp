@@ -3,6 +3,7 @@
 #include "desktop/CommandLine.h"
 #include "desktop/FirstPicture.h"
 #include "platform/core/FacilityError.h"
+#include "platform/core/SessionBus.h"
 #include "platform/ui/QtUi.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     const quillane::CommandLine early = quillane::CommandLine::parse(rawArguments);
     if (const int result = answerWithoutStarting(early); result >= 0)
         return result;
+    quillane::skipFutileSessionBusStart();
     quillane::decodeNamedPictureAhead(early); // decoded while the windows are made
 
     QApplication app(argc, argv);

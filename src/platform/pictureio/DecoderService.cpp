@@ -235,9 +235,14 @@ void prepareDecoders() {
     }
 }
 
-bool requestWaiting(int socket) {
+// The plugins are loaded once the helper has had no request for this long: a helper started
+// with the program would otherwise load them while the windows are being made, taking a core
+// from the program's first paint (about 7 ms on two cores). A decode loads what it needs anyway.
+constexpr int kWarmUpAfterIdleMs = 300;
+
+bool requestWithin(int socket, int milliseconds) {
     pollfd watch{socket, POLLIN, 0};
-    return poll(&watch, 1, 0) != 0;
+    return poll(&watch, 1, milliseconds) != 0;
 }
 
 } // namespace
@@ -246,7 +251,7 @@ int serveDecodeRequests(int socket, qint64 memoryCap) {
     std::unique_ptr<AnimationFrames> frames; // the animation being played, if any
     bool prepared = false;
     for (;;) {
-        if (!prepared && !requestWaiting(socket)) {
+        if (!prepared && !requestWithin(socket, kWarmUpAfterIdleMs)) {
             prepareDecoders();
             prepared = true;
         }
