@@ -8,8 +8,7 @@ namespace quillane {
 // Without a session bus, libdbus starts one for the X display (dbus-launch --autolaunch) when
 // something first asks for it: here the accessibility bridge, at the first button's text, on
 // the way to the first paint. Where dbus-launch is not installed that start can only fail, yet
-// it costs a fork of the whole program and a search of the path, about 7 ms before the first
-// picture is on screen.
+// it forks the program and searches the path for the launcher while the main thread waits.
 
 // True when the environment names no session bus and has none at its usual place, an X
 // display would let libdbus try to start one, and no dbus-launch is in launcherFolders or on

@@ -235,9 +235,9 @@ void prepareDecoders() {
     }
 }
 
-// The plugins are loaded once the helper has had no request for this long: a helper started
-// with the program would otherwise load them while the windows are being made, taking a core
-// from the program's first paint (about 7 ms on two cores). A decode loads what it needs anyway.
+// The plugins are loaded once the helper has had no request for this long: the helper started
+// with the program would otherwise load them while the windows are being made, taking CPU from
+// the program's first paint. A decode loads what it needs anyway.
 constexpr int kWarmUpAfterIdleMs = 300;
 
 bool requestWithin(int socket, int milliseconds) {
