@@ -11,6 +11,8 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -314,6 +316,11 @@ bool enterHelper(pid_t parent, qint64 memoryCap) {
     // A crash is reported as a load error; a core dump of a large picture would only delay it.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // Where the kernel groups a session's processes (autogroups, a desktop's cgroups), niceness
+    // ranks the helper against this program alone; other programs still meet the two as one.
+    errno = 0;
+    if (const int own = getpriority(PRIO_PROCESS, 0); errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(own + kHelperNiceness, 19));
     if (memoryCap > 0) {
         const rlimit cap{rlim_t(memoryCap), rlim_t(memoryCap)};
         if (setrlimit(RLIMIT_AS, &cap) != 0)

@@ -3,6 +3,7 @@
 // to a helper ahead of need is taken only by the decode it answers.
 #include "PictureTestSupport.h"
 #include "platform/core/FacilityError.h"
+#include "platform/pictureio/DecoderService.h"
 #include "platform/pictureio/EarlyDecode.h"
 #include "platform/pictureio/PictureLoader.h"
 #include "platform/pictureio/PictureWriter.h"
@@ -10,7 +11,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace quillane;
@@ -68,6 +71,9 @@ private slots:
         QVERIFY(helper > 0);
         QVERIFY(isRunningChild(helper));
         QCOMPARE(loader.load(m_picture).size(), QSize(30, 20));
+        // Having answered, it runs nicer: it yields to the program when both want a core.
+        QCOMPARE(getpriority(PRIO_PROCESS, id_t(helper)),
+                 std::min(getpriority(PRIO_PROCESS, 0) + kHelperNiceness, 19));
         QCOMPARE(loader.helperProcessId(), helper); // a good decode keeps the helper
         QCOMPARE(loader.statistics().helpersStarted, 1);
     }

@@ -1,8 +1,10 @@
 // The decoder helper started for the picture named at start-up, while the program still has one
 // thread, is a copy of the program (nothing to load) and behaves as any helper: it answers the
 // early request, the loader takes it over, it is held to its memory cap and ends with the
-// program. The copy needs a single-threaded process, so the test runs itself with --child.
+// program, and it yields to the program. The copy needs a single-threaded process, so the test runs
+// itself with --child.
 #include "PictureTestSupport.h"
+#include "platform/pictureio/DecoderService.h"
 #include "platform/pictureio/EarlyDecode.h"
 #include "platform/pictureio/PictureDecoding.h"
 #include "platform/pictureio/PictureLoader.h"
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
@@ -51,6 +54,9 @@ int runChild(int argc, char** argv, const QString& picture) {
         decodePictureReduced(file, "jpg", kDefaultPixelBudget, kCover, expectedFull);
     if (picture1.isNull() || picture1 != expected || fullSize != expectedFull)
         return fail("the early answer is not the draft of the picture");
+    if (getpriority(PRIO_PROCESS, id_t(helper)) !=
+        std::min(getpriority(PRIO_PROCESS, 0) + kHelperNiceness, 19))
+        return fail("the early helper does not yield to the program");
     if (loader.helperProcessId() != helper || loader.statistics().helpersStarted != 1)
         return fail("the early helper did not stay for the next picture");
     if (loader.load(picture) != decodePictureFile(picture, kDefaultPixelBudget))
