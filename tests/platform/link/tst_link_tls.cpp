@@ -144,8 +144,11 @@ private slots:
 
         const QByteArray wire = relay.recorded();
         QVERIFY2(wire.size() > picture.size(), qPrintable(QString::number(wire.size())));
-        QVERIFY(!wire.contains("\x89PNG"));
-        QVERIFY(!wire.contains("IDAT"));
+        // Slices long enough that ciphertext cannot hold one by chance: 3 MB of random bytes
+        // hold any given 4 bytes once in about 1,400 runs.
+        QVERIFY(!wire.contains(picture.first(16)));
+        for (qsizetype at = 1000; at + 24 <= picture.size(); at += picture.size() / 64)
+            QVERIFY2(!wire.contains(picture.mid(at, 24)), qPrintable(QString::number(at)));
         QVERIFY(!wire.contains(password.toUtf8()));
         QVERIFY(!wire.contains("VelloranApp1"));
     }
