@@ -1,7 +1,6 @@
 #include "platform/core/SessionBus.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -21,15 +20,12 @@ bool hasUserBus(const QProcessEnvironment& environment) {
 }
 
 bool launcherInstalled(const QProcessEnvironment& environment, const QStringList& launcherFolders) {
-    const QString launcher = QStringLiteral("dbus-launch");
-    for (const QString& folder : launcherFolders) {
-        if (QFileInfo(QDir(folder), launcher).isExecutable())
-            return true;
-    }
-    const QStringList path =
+    const QStringList folders =
+        launcherFolders +
         environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
     // An empty list would make Qt search this process's own path instead.
-    return !path.isEmpty() && !QStandardPaths::findExecutable(launcher, path).isEmpty();
+    return !folders.isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("dbus-launch"), folders).isEmpty();
 }
 
 } // namespace
